@@ -1,0 +1,38 @@
+// Piece: one interactive sketch, the title screen or one of the ten that the digit keys select.
+// The shell knows pieces only through this class: it creates them, calls these operations,
+// reads `id`, and destroys them. A piece draws only through the renderer and reads time only
+// through ElapsedMs.
+#pragma once
+
+#include <cstdint>
+
+// Key codes beyond the printable characters (8 backspace, 9 tab, 13 enter, 32..126 as typed).
+constexpr int32_t KEY_LEFT = 128;
+constexpr int32_t KEY_UP = 129;
+constexpr int32_t KEY_RIGHT = 130;
+constexpr int32_t KEY_DOWN = 131;
+
+class Piece {
+ public:
+  // The piece's number: 1 to 10 for the digit pieces ('0' gives 10), 105 for the title piece.
+  const int8_t id;
+
+  explicit Piece(int8_t pieceId) : id(pieceId) {}
+  Piece(const Piece&) = delete;
+  Piece& operator=(const Piece&) = delete;
+
+  // When the piece is replaced after a switch, or at exit.
+  virtual ~Piece() = default;
+  // Once per frame (every 60 ms), for both pieces on each frame of a switch, and for an export.
+  // Leaves the transform state as it found it.
+  virtual void Draw() {}
+  // Once per loop turn, before the turn's frame.
+  virtual void Idle() {}
+  // On every mouse move, with the pointer's client coordinates in pixels.
+  virtual void MouseMove(int32_t x, int32_t y) { (void)x, (void)y; }
+  // On the left button going down and up.
+  virtual void MouseDown() {}
+  virtual void MouseUp() {}
+  // A translated key code (0 to 255), or a byte of pasted text as a signed 8-bit value.
+  virtual void Key(int32_t code) { (void)code; }
+};

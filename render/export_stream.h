@@ -1,0 +1,48 @@
+// The export stream: the text that the transform stack and the primitives write while the
+// export switch is set. Numbers are formatted by our own code so that a file's bytes are the
+// same on every platform: integers as C's "%d", floats as "%.6g" with an exponent of at least
+// three digits (one millionth is 1e-006). A line feed is written as carriage return and line
+// feed, as a text-mode stream on the program's native platform would.
+//
+// The stream collects its text in memory; a file export hands it to the file in blocks, and a
+// test reads it back whole.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// Writes v as "%.6g" with a three-digit exponent into out (at least 32 bytes); returns the length.
+int FormatFloat(double v, char* out);
+
+class ExportStream {
+ public:
+  // Starts collecting in memory, nothing else attached.
+  void OpenMemory();
+  // Attaches a file that receives the text as it grows; the stream owns it until Close.
+  void OpenFile(std::FILE* file);
+  // Flushes to the file, if any, and closes it; true when every byte reached it.
+  bool Close();
+  bool IsOpen() const { return open_; }
+
+  void Write(std::string_view text);
+  void WriteInt(int32_t v);
+  void WriteFloat(double v);
+
+  // What has been written since the stream was opened (for a memory stream; a file stream
+  // keeps only what has not yet been flushed).
+  const std::string& Text() const { return buffer_; }
+
+ private:
+  void FlushIfLarge();
+
+  std::string buffer_;
+  std::FILE* file_ = nullptr;
+  bool open_ = false;
+  bool failed_ = false;
+};
+
+// The export switch: while it is set, pushes, pops, lines and polygons also write their words.
+extern bool exportActive;
+extern ExportStream exportStream;

@@ -1,0 +1,106 @@
+#include "render/primitives.h"
+
+#include <vector>
+
+#include "render/export_stream.h"
+#include "render/raster.h"
+#include "render/surface.h"
+
+Point3 lineStart, lineEnd;
+
+namespace {
+
+constexpr int32_t kPageLeft = 629;
+constexpr int32_t kPageTop = 224;
+
+// 32-bit wrap-around arithmetic for the export's integers, which may come from INT32_MIN.
+int32_t WrapSub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+
+std::vector<PixelPoint> polygonPixels;  // reused between calls
+
+void ExportFloatPoint(const Point3& p) {
+  exportStream.WriteFloat(double(p.x) - kPageLeft);
+  exportStream.Write(" ");
+  exportStream.WriteFloat(kPageTop - double(p.y));
+}
+
+}  // namespace
+
+int32_t TruncToPixel(float v, bool& valid) {
+  if (v >= -2147483648.0f && v < 2147483648.0f) return int32_t(v);
+  valid = false;
+  return INT32_MIN;
+}
+
+void DrawLine(float x1, float y1, float z1, float x2, float y2, float z2) {
+  lineStart = {x1, y1, z1};
+  lineEnd = {x2, y2, z2};
+  DrawStoredLine();
+}
+
+void DrawStoredLine() {
+  TransformPoint(lineEnd);
+  ProjectPoint(lineEnd);
+  TransformPoint(lineStart);
+  ProjectPoint(lineStart);
+  bool valid = true;
+  PixelPoint from = {TruncToPixel(lineStart.x, valid), TruncToPixel(lineStart.y, valid)};
+  if (exportActive) {
+    ExportFloatPoint(lineStart);
+    exportStream.Write(" m ");
+  }
+  PixelPoint to = {TruncToPixel(lineEnd.x, valid), TruncToPixel(lineEnd.y, valid)};
+  if (valid) RasterLine(surfaceBitmap, lineWhite, from, to);
+  if (exportActive) {
+    ExportFloatPoint(lineEnd);
+    exportStream.Write(" l B ");
+  }
+}
+
+void DrawPolygon(Point3* points, int32_t count) {
+  if (count < 0) count = 0;
+  polygonPixels.resize(size_t(count));
+  bool valid = true;
+  for (int32_t i = 0; i < count; ++i) {
+    TransformPoint(points[i]);
+    ProjectPoint(points[i]);
+    PixelPoint& v = polygonPixels[size_t(i)];
+    v = {TruncToPixel(points[i].x, valid), TruncToPixel(points[i].y, valid)};
+    if (exportActive) {
+      exportStream.WriteInt(WrapSub(v.x, kPageLeft));
+      exportStream.Write(" ");
+      exportStream.WriteInt(WrapSub(kPageTop, v.y));
+      exportStream.Write(i == 0 ? " m " : " l ");
+    }
+  }
+  if (valid) RasterPolygon(surfaceBitmap, lineWhite, polygonPixels.data(), polygonPixels.size());
+  if (exportActive) exportStream.Write("B ");
+}
+
+void DrawQuadFilled(float x1, float y1, float z1, float x2, float y2, float z2) {
+  Point3 dcb[3] = {{x1, y2, z1}, {x2, y2, z2}, {x2, y1, z2}};
+  DrawPolygon(dcb, 3);
+  Point3 bad[3] = {{x2, y1, z2}, {x1, y1, z1}, {x1, y2, z1}};
+  DrawPolygon(bad, 3);
+}
+
+void DrawQuadOutline(float x1, float y1, float z1, float x2, float y2, float z2) {
+  const Point3 a = {x1, y1, z1}, b = {x2, y1, z2}, c = {x2, y2, z2}, d = {x1, y2, z1};
+  const Point3 sides[4][2] = {{a, d}, {d, c}, {c, b}, {b, a}};
+  for (const auto& side : sides) {
+    lineStart = side[0];
+    lineEnd = side[1];
+    DrawStoredLine();
+  }
+}
+
+void DrawSegments(const float* floats, int32_t floatCount) {
+  const bool grouped = exportActive;
+  if (grouped) PushTransform();
+  const int64_t segments = (int64_t(floatCount) + 5) / 6;
+  for (int64_t i = 0; i < segments; ++i) {
+    const float* s = floats + 6 * i;
+    DrawLine(s[0], s[1], s[2], s[3], s[4], s[5]);
+  }
+  if (grouped) PopTransform();
+}

@@ -1,0 +1,30 @@
+// The drawing primitives: a 3-D line, a filled 3-D polygon, the two rectangle forms of the text
+// cursor, and segment lists. Every point is passed through TransformPoint and ProjectPoint,
+// truncated toward zero to a pixel, and drawn into the surface in the line colour. While the
+// export switch is set each primitive also writes its path to the export stream, in page
+// coordinates: page x = X - 629, page y = 224 - Y.
+//
+// A point that is not finite, or whose pixel lies outside the 32-bit range, has no pixel: a
+// primitive with such a point draws nothing (its export words are still written).
+#pragma once
+
+#include <cstdint>
+
+#include "render/transform.h"
+
+extern Point3 lineStart, lineEnd;
+
+void DrawLine(float x1, float y1, float z1, float x2, float y2, float z2);
+// Draws from lineStart to lineEnd; both are left holding their projected positions.
+void DrawStoredLine();
+// Fills the polygon through `count` points; the caller's array is left holding the projected points.
+void DrawPolygon(Point3* points, int32_t count);
+// The rectangle with corners A = (x1, y1, z1), B = (x2, y1, z2), C = (x2, y2, z2), D = (x1, y2, z1).
+void DrawQuadFilled(float x1, float y1, float z1, float x2, float y2, float z2);
+void DrawQuadOutline(float x1, float y1, float z1, float x2, float y2, float z2);
+// (floatCount + 5) / 6 segments of six floats each: x1, y1, z1, x2, y2, z2.
+void DrawSegments(const float* floats, int32_t floatCount);
+
+// A projected coordinate as a pixel: truncated toward zero. Like the processor's own
+// conversion, a value with no 32-bit integer gives INT32_MIN and `valid` false.
+int32_t TruncToPixel(float v, bool& valid);

@@ -1,0 +1,50 @@
+// One-bit bitmaps and the pixel rules of the renderer's two primitives.
+//
+// A Bitmap is W x H pixels, one bit each, rows packed most significant bit first and padded to
+// four bytes (the layout of a top-down one-bit device-independent bitmap). A set bit is white.
+//
+// Lines follow the one-pixel pen of the platform's 2-D calls:
+//   - one pixel per step along the major axis (x when |dx| >= |dy|);
+//   - the first point is drawn and the last is not; a zero-length line draws nothing;
+//   - the minor coordinate is the exact one rounded half down (a tie goes to the smaller x or y)
+//     whatever the direction, so A to B and B to A light the same pixels but for the end.
+// Polygons are filled even-odd, sampled at integer pixel positions: an edge counts on the rows
+// ymin <= y < ymax, and a span between crossings xa and xb takes the pixels xa <= x < xb. The
+// closed outline is then drawn by the line rule. Fewer than two points draw nothing.
+//
+// Every primitive is clipped to the bitmap before it steps: the pixels set are exactly those the
+// unclipped primitive would set inside the bitmap, for any 32-bit coordinates.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct PixelPoint {
+  int32_t x, y;
+};
+
+struct Bitmap {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t stride = 0;  // bytes per row, a multiple of 4
+  std::vector<uint8_t> bits;
+
+  // Sizes the bitmap; false (and an empty bitmap) when the pixels cannot be allocated.
+  bool Allocate(int32_t w, int32_t h);
+  void Release();
+  bool Empty() const { return bits.empty(); }
+  void Fill(bool white);
+  bool Pixel(int32_t x, int32_t y) const {
+    return (bits[size_t(y) * size_t(stride) + size_t(x >> 3)] >> (7 - (x & 7))) & 1;
+  }
+};
+
+// Row stride in bytes for a width: one bit a pixel, rounded up to whole 32-bit words.
+int32_t BitmapStride(int32_t width);
+
+// A line from (x0, y0) toward (x1, y1), end pixel excluded, in white or black.
+void RasterLine(Bitmap& bitmap, bool white, PixelPoint from, PixelPoint to);
+
+// A filled even-odd polygon with its one-pixel outline, in white or black.
+void RasterPolygon(Bitmap& bitmap, bool white, const PixelPoint* points, size_t count);

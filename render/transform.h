@@ -1,0 +1,44 @@
+// The transform state and its stack, and the projection of world points onto the surface.
+//
+// A local point is scaled, turned about y, then x, then z (Euler angles in degrees), and moved
+// by the translation; every step is stored as a single-precision float before the next reads
+// it. One world unit is unitScale pixels; (0, 0, 0) is the centre of the surface; y grows
+// downward; z pulls a point toward the centre by 1 / (1 + z / 900) and shifts it down and to
+// the right for positive z.
+#pragma once
+
+#include <cstdint>
+
+struct Point3 {
+  float x, y, z;
+};
+
+struct TransformState {
+  float translateX, translateY, translateZ;  // world position of the local origin
+  float angleX, angleY, angleZ;              // degrees, never wrapped
+  float scaleX, scaleY, scaleZ;
+};
+
+// Cosine and sine of each angle, always matching the angles they were computed from.
+struct RotationCache {
+  float cosX, sinX, cosY, sinY, cosZ, sinZ;
+  float angleX, angleY, angleZ;  // the angles of the cached values
+};
+
+constexpr int32_t kTransformStackSize = 65535;
+
+extern TransformState transformState;
+extern RotationCache rotationCache;
+extern int32_t transformDepth;
+
+void PushTransform();
+void PopTransform();
+void Translate(float x, float y, float z);
+void Rotate(float angle, float ax, float ay, float az);
+void Scale(float sx, float sy, float sz);
+void UpdateRotation();
+void TransformPoint(Point3& point);
+void ProjectPoint(Point3& point);
+
+// The starting state: no translation or turn, unit scale, an empty stack.
+void ResetTransform();

@@ -1,0 +1,61 @@
+#include "shell/transition.h"
+
+#include "render/stroke_font.h"
+#include "render/surface.h"
+#include "render/transform.h"
+#include "shell/shell.h"
+
+namespace {
+
+// Spins until ElapsedMs() has moved on by `ms` from its value now; no message is handled.
+void BusyWait(int32_t ms) {
+  const int32_t start = ElapsedMs();
+  while (ElapsedMs() - start < ms) PlatformSpin();
+}
+
+void ResetClocks() { pieceClock = frameClock = PlatformTickCount(); }
+
+}  // namespace
+
+void RunTransition() {
+  if (!nextPiece) return;
+  if (currentPiece) {
+    // The lower id enters from the left: leaving the title (105) always does.
+    const bool fromLeft = currentPiece->id > nextPiece->id;
+    const float offset = fromLeft ? -1.0f : 1.0f;
+    const float step = fromLeft ? 0.1f : -0.1f;
+
+    PushTransform();  // carries the accumulated slide
+    for (float k = 0; k < 1.0f; k += 0.1f) {
+      ClearSurface();
+      currentPiece->Draw();
+      PushTransform();
+      Translate(offset, 0, 0);
+      // The new piece is drawn at ElapsedMs() 0 in every slide frame.
+      const uint32_t savedPieceClock = pieceClock, savedFrameClock = frameClock;
+      ResetClocks();
+      nextPiece->Draw();
+      pieceClock = savedPieceClock;
+      frameClock = savedFrameClock;
+      PresentSurface();
+      PopTransform();
+      Translate(step, 0, 0);
+      BusyWait(10);
+    }
+    PopTransform();
+    ResetClocks();
+
+    // The new piece at rest, with the digit of its key.
+    PushTransform();
+    ClearSurface();
+    nextPiece->Draw();
+    Translate(-0.6f, -0.4f, 0);
+    Scale(0.1f, 0.1f, 0.1f);
+    DrawGlyph(nextPiece->id == 10 ? '0' : '0' + nextPiece->id);
+    PresentSurface();
+    PopTransform();
+    BusyWait(500);
+    ResetClocks();
+  }
+  currentPiece = std::move(nextPiece);
+}
