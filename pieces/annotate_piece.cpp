@@ -1,0 +1,5 @@
+#include "pieces/annotate_piece.h"
+
+void AnnotatePiece::Draw() {}
+
+void AnnotatePiece::Key(int32_t) {}

@@ -1,0 +1,5 @@
+#include "pieces/chain_piece.h"
+
+void ChainPiece::Draw() {}
+
+void ChainPiece::Key(int32_t) {}

@@ -1,0 +1,5 @@
+#include "pieces/lines_piece.h"
+
+void LinesPiece::Draw() {}
+
+void LinesPiece::Key(int32_t) {}
