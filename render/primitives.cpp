@@ -50,7 +50,10 @@ void DrawStoredLine() {
     exportStream.Write(" m ");
   }
   PixelPoint to = {TruncToPixel(lineEnd.x, valid), TruncToPixel(lineEnd.y, valid)};
-  if (valid) RasterLine(surfaceBitmap, lineWhite, from, to);
+  if (valid) {
+    RasterLine(surfaceBitmap, lineWhite, from, to);
+    ++surfaceVersion;
+  }
   if (exportActive) {
     ExportFloatPoint(lineEnd);
     exportStream.Write(" l B ");
@@ -73,7 +76,10 @@ void DrawPolygon(Point3* points, int32_t count) {
       exportStream.Write(i == 0 ? " m " : " l ");
     }
   }
-  if (valid) RasterPolygon(surfaceBitmap, lineWhite, polygonPixels.data(), polygonPixels.size());
+  if (valid) {
+    RasterPolygon(surfaceBitmap, lineWhite, polygonPixels.data(), polygonPixels.size());
+    ++surfaceVersion;
+  }
   if (exportActive) exportStream.Write("B ");
 }
 

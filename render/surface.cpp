@@ -11,6 +11,7 @@ Bitmap surfaceBitmap;
 float centreX = 0, centreY = 0, unitScale = 0;
 bool fillWhite = true;
 bool lineWhite = false;
+uint64_t surfaceVersion = 0;
 
 namespace {
 
@@ -49,7 +50,10 @@ void CreateSurface() {
   ClearSurface();
 }
 
-void ClearSurface() { surfaceBitmap.Fill(fillWhite); }
+void ClearSurface() {
+  surfaceBitmap.Fill(fillWhite);
+  ++surfaceVersion;
+}
 
 void PresentSurface() {
   if (windowDC) PlatformPresent(windowDC, surfaceBitmap);

@@ -15,6 +15,9 @@ extern float centreX, centreY;    // W * 0.5 and H * 0.5
 extern float unitScale;           // min(W, H): pixels per world unit
 extern bool fillWhite;            // the clearing colour, white or black
 extern bool lineWhite;            // the colour of lines and polygon fills
+// Changes whenever the surface's pixels may have changed, so a present can tell a picture that
+// the window already shows.
+extern uint64_t surfaceVersion;
 
 // Keeps the window, builds the stroke font and the surface, and fills the rotation cache.
 void InitRenderer(PlatformWindow* window);

@@ -1,0 +1,155 @@
+// glyphorama-replay: runs the whole program (start-up, main loop, keys, switches, exports and
+// exit) headless, against a virtual display and a virtual millisecond clock, fed by a script.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/headless/headless_platform.h"
+#include "render/stroke_font.h"
+#include "render/surface.h"
+#include "shell/keyboard.h"
+#include "shell/shell.h"
+#include "tools/image_files.h"
+#include "tools/replay/script.h"
+
+namespace {
+
+constexpr char kUsage[] = R"(usage: glyphorama-replay [--size WxH] [--start-tick N] [--out DIR] SCRIPT
+       glyphorama-replay --print-font
+
+Runs Glyphorama headless from SCRIPT (- for standard input) on a virtual display of WxH pixels
+(default 1024x768) with a virtual millisecond clock starting at N (default 0). Exports (Ctrl+S)
+and relative snapshot paths go to DIR (default .). The clock advances 1 ms per loop turn and
+per spin of a busy wait; the first frame is drawn at tick 60.
+
+Script commands, one a line (blank lines and lines starting with # are skipped):
+  wait N          N loop turns with no input: N ms pass
+  stall N         N ms pass with no turn (late frames are then made up, one per turn)
+  down KEY        a key-down message          up KEY     a key-up message
+  press KEY       down and up                 type TEXT  the presses a US keyboard needs
+  clipboard TEXT  sets the clipboard text (no turn)
+  mouse X Y       a mouse move                button down|up   a left-button message
+  resize W H      a size message: the window becomes W x H
+  snapshot FILE   writes the surface now (no turn), .pbm or .png
+TEXT may hold \n \r \t \b \\ and \xHH. KEY is a name (a-z, 0-9, f1-f12, shift, ctrl, escape,
+enter, backspace, tab, space, left, up, right, down, capslock, insert, delete, home, end, pageup,
+pagedown, pause, numlock, scrolllock, lwin, rwin, menu, kp0-kp9, kpmul, kpadd, kpsep, kpsub,
+kpdec, kpdiv, ; = , - . / ` [ \ ] ') or vkN for a virtual-key code 0-255.
+Ctrl+S exports, Ctrl+V pastes, Escape quits; at the end the window is closed. Exit code 0, or 2
+for bad arguments or a bad script (reported with its line number; nothing runs).
+
+--print-font prints the stroke font, one glyph a line: its code, then its strokes as
+x1 y1 x2 y2 groups in hundredths of a unit, y upward.
+)";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "glyphorama-replay: %s\n", message.c_str());
+  return 2;
+}
+
+void PrintFont() {
+  for (const uint8_t* p = packedFont; *p != 15;) {
+    std::printf("%d:", int(*p++));
+    const char* separator = " ";
+    for (; *p != 13; p += 4) {
+      std::printf("%s%d %d %d %d", separator, int(int8_t(p[0])), int(int8_t(p[1])), int(int8_t(p[2])), int(int8_t(p[3])));
+      separator = "; ";
+    }
+    ++p;
+    std::printf("\n");
+  }
+}
+
+bool ParseSize(const char* text, int32_t* w, int32_t* h) {
+  char tail;
+  int width, height;
+  return std::sscanf(text, "%d x %d%c", &width, &height, &tail) == 2 && width >= 0 && height >= 0 &&
+         width <= 1000000 && height <= 1000000 && (*w = width, *h = height, true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  HeadlessConfig config;
+  std::string out = ".", scriptPath;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--print-font") {
+      PrintFont();
+      return 0;
+    } else if (arg == "--size") {
+      const char* v = value();
+      if (!v || !ParseSize(v, &config.width, &config.height)) return Fail("--size needs WxH, for example 1024x768");
+    } else if (arg == "--start-tick") {
+      const char* v = value();
+      char* end = nullptr;
+      unsigned long long tick = v ? std::strtoull(v, &end, 10) : 0;
+      if (!v || *v == '-' || *end || tick > 0xFFFFFFFFull) return Fail("--start-tick needs a number from 0 to 4294967295");
+      config.startTick = uint32_t(tick);
+    } else if (arg == "--out") {
+      const char* v = value();
+      if (!v) return Fail("--out needs a directory");
+      out = v;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return Fail("unknown option " + arg + " (see --help)");
+    } else if (scriptPath.empty()) {
+      scriptPath = arg;
+    } else {
+      return Fail("one script only (see --help)");
+    }
+  }
+  if (scriptPath.empty()) return Fail("no script given (see --help)");
+
+  std::stringstream source;
+  if (scriptPath == "-") {
+    source << std::cin.rdbuf();
+  } else {
+    std::ifstream file(scriptPath, std::ios::binary);
+    if (!file) return Fail("cannot read " + scriptPath);
+    source << file.rdbuf();
+  }
+  std::vector<ScriptCommand> commands;
+  if (auto error = ParseScript(source.str(), &commands))
+    return Fail(scriptPath + ":" + std::to_string(error->line) + ": " + error->message);
+  std::error_code dirError;
+  std::filesystem::create_directories(out, dirError);
+  if (!std::filesystem::is_directory(out)) return Fail("cannot use output directory " + out);
+
+  HeadlessReset(config);
+  SetExportDirectory(out.c_str());
+  bool snapshotsWritten = true;
+  using Kind = ScriptCommand::Kind;
+  for (const ScriptCommand& c : commands) {
+    switch (c.kind) {
+      case Kind::Wait: HeadlessQueueWait(int32_t(c.a)); break;
+      case Kind::Stall: HeadlessQueueAction([ms = uint32_t(c.a)] { HeadlessAdvanceClock(ms); }); break;
+      case Kind::Down: HeadlessQueueKey(uint32_t(c.a), true); break;
+      case Kind::Up: HeadlessQueueKey(uint32_t(c.a), false); break;
+      case Kind::Clipboard: HeadlessQueueAction([text = c.text] { HeadlessSetClipboard(&text); }); break;
+      case Kind::Mouse:
+        HeadlessQueueMessage(msg::kMouseMove, 0, intptr_t((uint32_t(uint16_t(c.b)) << 16) | uint16_t(c.a)));
+        break;
+      case Kind::Button: HeadlessQueueMessage(c.a ? msg::kLButtonDown : msg::kLButtonUp); break;
+      case Kind::Resize: HeadlessQueueResize(int32_t(c.a), int32_t(c.b)); break;
+      case Kind::Snapshot: {
+        const std::string path = (std::filesystem::path(out) / c.text).string();
+        HeadlessQueueAction([path, line = c.line, &snapshotsWritten] {
+          if (WriteImage(path, surfaceBitmap)) return;
+          std::fprintf(stderr, "glyphorama-replay: line %d: cannot write %s\n", line, path.c_str());
+          snapshotsWritten = false;
+        });
+        break;
+      }
+    }
+  }
+  HeadlessQueueClose();
+  const int exitCode = RunProgram();
+  return snapshotsWritten ? exitCode : 1;
+}

@@ -1,0 +1,177 @@
+#include "tools/replay/script.h"
+
+#include <charconv>
+#include <map>
+#include <sstream>
+
+namespace {
+
+constexpr int kShift = 16, kEnter = 13, kTab = 9, kBackspace = 8, kSpace = 32;
+
+const std::map<std::string, int>& KeyNames() {
+  static const std::map<std::string, int> names = [] {
+    std::map<std::string, int> m = {
+        {"shift", 16},    {"ctrl", 17},       {"escape", 27},   {"enter", 13},      {"backspace", 8},
+        {"tab", 9},       {"space", 32},      {"left", 37},     {"up", 38},         {"right", 39},
+        {"down", 40},     {"capslock", 20},   {"insert", 45},   {"delete", 46},     {"home", 36},
+        {"end", 35},      {"pageup", 33},     {"pagedown", 34}, {"pause", 19},      {"numlock", 144},
+        {"scrolllock", 145}, {"lwin", 91},    {"rwin", 92},     {"menu", 93},       {"kpmul", 106},
+        {"kpadd", 107},   {"kpsep", 108},     {"kpsub", 109},   {"kpdec", 110},     {"kpdiv", 111},
+        {";", 186},       {"=", 187},         {",", 188},       {"-", 189},         {".", 190},
+        {"/", 191},       {"`", 192},         {"[", 219},       {"\\", 220},        {"]", 221},
+        {"'", 222},
+    };
+    for (char c = 'a'; c <= 'z'; ++c) m[std::string(1, c)] = 'A' + (c - 'a');
+    for (char c = '0'; c <= '9'; ++c) m[std::string(1, c)] = c;
+    for (int i = 1; i <= 12; ++i) m[std::string("f").append(std::to_string(i))] = 111 + i;
+    for (int i = 0; i <= 9; ++i) m[std::string("kp").append(std::to_string(i))] = 96 + i;
+    return m;
+  }();
+  return names;
+}
+
+// The keys a US keyboard types a character with: the key, and whether Shift is held.
+bool KeysForCharacter(char c, int* key, bool* shifted) {
+  static const std::string unshiftedPunctuation = ";=,-./`[\\]'";
+  static const std::string shiftedPunctuation = ":+<_>?~{|}\"";
+  static const int punctuationKeys[] = {186, 187, 188, 189, 190, 191, 192, 219, 220, 221, 222};
+  static const std::string shiftedDigits = ")!@#$%^&*(";
+  *shifted = false;
+  if (c >= 'a' && c <= 'z') return *key = 'A' + (c - 'a'), true;
+  if (c >= 'A' && c <= 'Z') return *key = c, *shifted = true, true;
+  if (c >= '0' && c <= '9') return *key = c, true;
+  if (c == ' ') return *key = kSpace, true;
+  if (c == '\n' || c == '\r') return *key = kEnter, true;
+  if (c == '\t') return *key = kTab, true;
+  if (c == '\b') return *key = kBackspace, true;
+  if (size_t i = unshiftedPunctuation.find(c); i != std::string::npos) return *key = punctuationKeys[i], true;
+  if (size_t i = shiftedPunctuation.find(c); i != std::string::npos)
+    return *key = punctuationKeys[i], *shifted = true, true;
+  if (size_t i = shiftedDigits.find(c); i != std::string::npos) return *key = '0' + int(i), *shifted = true, true;
+  return false;
+}
+
+bool ParseNumber(const std::string& word, int64_t low, int64_t high, int64_t* value) {
+  const char* end = word.data() + word.size();
+  auto result = std::from_chars(word.data(), end, *value);
+  return result.ec == std::errc() && result.ptr == end && !word.empty() && *value >= low && *value <= high;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+}  // namespace
+
+int KeyCodeForName(const std::string& name) {
+  if (name.size() > 2 && name.compare(0, 2, "vk") == 0) {
+    int64_t code;
+    return ParseNumber(name.substr(2), 0, 255, &code) ? int(code) : -1;
+  }
+  auto it = KeyNames().find(name);
+  return it == KeyNames().end() ? -1 : it->second;
+}
+
+bool DecodeEscapes(const std::string& text, std::string* out) {
+  out->clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      *out += text[i];
+      continue;
+    }
+    if (++i == text.size()) return false;
+    switch (text[i]) {
+      case 'n': *out += '\n'; break;
+      case 'r': *out += '\r'; break;
+      case 't': *out += '\t'; break;
+      case 'b': *out += '\b'; break;
+      case '\\': *out += '\\'; break;
+      case 'x': {
+        unsigned value = 0;
+        if (text.size() - i < 3) return false;
+        auto result = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
+        if (result.ec != std::errc() || result.ptr != text.data() + i + 3) return false;
+        *out += char(value);
+        i += 2;
+        break;
+      }
+      default: return false;
+    }
+  }
+  return true;
+}
+
+std::optional<ScriptError> ParseScript(const std::string& source, std::vector<ScriptCommand>* commands) {
+  using Kind = ScriptCommand::Kind;
+  std::vector<ScriptCommand> out;
+  std::istringstream in(source);
+  int lineNumber = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    const size_t space = line.find(' ');
+    const std::string word = line.substr(0, space);
+    const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+    const std::vector<std::string> args = Words(rest);
+    auto fail = [&](const std::string& message) { return ScriptError{lineNumber, message}; };
+    auto add = [&](Kind kind, int64_t a = 0, int64_t b = 0, std::string text = "") {
+      out.push_back({kind, lineNumber, a, b, std::move(text)});
+    };
+    auto key = [&](Kind kind, int code) { add(kind, code); };
+
+    if (word == "wait" || word == "stall") {
+      int64_t n;
+      if (args.size() != 1 || !ParseNumber(args[0], 0, 100000000, &n)) return fail(word + " needs a number of milliseconds");
+      add(word == "wait" ? Kind::Wait : Kind::Stall, n);
+    } else if (word == "down" || word == "up" || word == "press") {
+      if (args.size() != 1) return fail(word + " needs one key name");
+      const int code = KeyCodeForName(args[0]);
+      if (code < 0) return fail("unknown key name '" + args[0] + "'");
+      if (word != "up") key(Kind::Down, code);
+      if (word != "down") key(Kind::Up, code);
+    } else if (word == "type") {
+      std::string text;
+      if (!DecodeEscapes(rest, &text)) return fail("bad escape in text");
+      for (char c : text) {
+        int code;
+        bool shifted;
+        if (!KeysForCharacter(c, &code, &shifted))
+          return fail("no key types the character " + std::to_string(int(uint8_t(c))));
+        if (shifted) key(Kind::Down, kShift);
+        key(Kind::Down, code);
+        key(Kind::Up, code);
+        if (shifted) key(Kind::Up, kShift);
+      }
+    } else if (word == "clipboard") {
+      std::string text;
+      if (!DecodeEscapes(rest, &text)) return fail("bad escape in text");
+      add(Kind::Clipboard, 0, 0, text);
+    } else if (word == "mouse") {
+      int64_t x, y;
+      if (args.size() != 2 || !ParseNumber(args[0], -32768, 32767, &x) || !ParseNumber(args[1], -32768, 32767, &y))
+        return fail("mouse needs two coordinates from -32768 to 32767");
+      add(Kind::Mouse, x, y);
+    } else if (word == "button") {
+      if (args.size() != 1 || (args[0] != "down" && args[0] != "up")) return fail("button needs down or up");
+      add(Kind::Button, args[0] == "down");
+    } else if (word == "resize") {
+      int64_t w, h;
+      if (args.size() != 2 || !ParseNumber(args[0], 0, 1000000, &w) || !ParseNumber(args[1], 0, 1000000, &h))
+        return fail("resize needs a width and a height from 0 to 1000000");
+      add(Kind::Resize, w, h);
+    } else if (word == "snapshot") {
+      const bool png = rest.size() > 4 && rest.compare(rest.size() - 4, 4, ".png") == 0;
+      const bool pbm = rest.size() > 4 && rest.compare(rest.size() - 4, 4, ".pbm") == 0;
+      if (!png && !pbm) return fail("snapshot needs a file name ending in .pbm or .png");
+      add(Kind::Snapshot, 0, 0, rest);
+    } else {
+      return fail("unknown command '" + word + "'");
+    }
+  }
+  *commands = std::move(out);
+  return std::nullopt;
+}

@@ -1,0 +1,32 @@
+// Replay scripts: one command a line, parsed whole before anything runs, so that a bad script
+// is reported with its line number and runs nothing. The commands and their meaning are those
+// of `glyphorama-replay --help`.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ScriptCommand {
+  enum class Kind { Wait, Stall, Down, Up, Clipboard, Mouse, Button, Resize, Snapshot };
+  Kind kind;
+  int line;                  // 1-based line in the script
+  int64_t a = 0, b = 0;      // numbers: turns, ms, key code, coordinates, sizes, button down (1) / up (0)
+  std::string text;          // clipboard bytes, snapshot path
+};
+
+struct ScriptError {
+  int line;
+  std::string message;
+};
+
+// Parses a whole script. On failure returns the first error and no commands. `type` and
+// `press` lines expand into the key-down and key-up commands a US keyboard needs.
+std::optional<ScriptError> ParseScript(const std::string& source, std::vector<ScriptCommand>* commands);
+
+// A key name of the script (a, 0, f1, shift, kp5, vk186, ;, ...) as a virtual-key code; -1 if unknown.
+int KeyCodeForName(const std::string& name);
+
+// Decodes the escapes \n \r \t \b \\ and \xHH; false on an unknown or unfinished escape.
+bool DecodeEscapes(const std::string& text, std::string* out);
