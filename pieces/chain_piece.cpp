@@ -1,5 +1,40 @@
 #include "pieces/chain_piece.h"
 
-void ChainPiece::Draw() {}
+#include "pieces/cursor.h"
+#include "render/stroke_font.h"
+#include "render/transform.h"
+#include "shell/shell.h"
 
-void ChainPiece::Key(int32_t) {}
+void ChainPiece::Draw() {
+  PushTransform();
+  Rotate(float(ElapsedMs()) * 0.02f, 2.2f, 1.1f, 1.3f);  // the tumble
+  Scale(0.04f, 0.04f, 0.04f);
+  PushTransform();
+  DrawCursor(ElapsedMs(), 0, -1, 0, 0.7f, 0, 0);
+  // The most recent character first: every earlier one is turned by all the codes after it.
+  for (int32_t i = textLength - 1; i >= 0; --i) {
+    const char c = text[i];
+    if (c == 13) {
+      Rotate(180, 1, 0, 1);
+      Translate(0, 0, 1);
+    } else {
+      Rotate(float(int8_t(c)), 0.1f, 0, 0.1f);  // codes above 127 turn the other way
+    }
+    Translate(-0.7f, 0, 0);
+    DrawGlyph(c);
+  }
+  PopTransform();
+  PopTransform();
+}
+
+void ChainPiece::Key(int32_t code) {
+  if (code == 8) {
+    if (textLength > 0) text[--textLength] = 0;
+    return;
+  }
+  if (code >= KEY_LEFT && code <= KEY_DOWN) return;
+  if (textLength >= kTextCapacity - 1) return;  // full: the character is dropped
+  text[textLength] = char(code);
+  text[textLength + 1] = 0;
+  ++textLength;
+}
