@@ -206,6 +206,27 @@ void RasterLine(Bitmap& bitmap, bool white, PixelPoint from, PixelPoint to) {
   const int64_t d = dm < 0 ? -dm : dm, sm = dm < 0 ? -1 : 1;
   const int64_t e = dn < 0 ? -dn : dn;
 
+  const int64_t den = 2 * d, minorStep = dn < 0 ? -1 : 1;
+  auto step = [&](int64_t major, int64_t minor, int64_t err, int64_t count) {
+    if (white) {
+      if (xMajor)
+        StepLine<true, true>(bitmap, major, sm, minor, minorStep, err, 2 * e, den, count);
+      else
+        StepLine<true, false>(bitmap, major, sm, minor, minorStep, err, 2 * e, den, count);
+    } else {
+      if (xMajor)
+        StepLine<false, true>(bitmap, major, sm, minor, minorStep, err, 2 * e, den, count);
+      else
+        StepLine<false, false>(bitmap, major, sm, minor, minorStep, err, 2 * e, den, count);
+    }
+  };
+  // Both ends on the bitmap (the usual case): every pixel is, and stepping starts at k = 0.
+  if (from.x >= 0 && from.y >= 0 && from.x < bitmap.width && from.y < bitmap.height && to.x >= 0 && to.y >= 0 &&
+      to.x < bitmap.width && to.y < bitmap.height) {
+    step(m0, n0, dn >= 0 ? d - 1 : d, d);
+    return;
+  }
+
   // Pixel k (0 <= k < d) lies at major m0 + sm*k and minor n0 + off(k), where
   // off(k) = ceil((2k*dn - d) / 2d): the exact minor offset rounded half down.
   Int128 kLo = 0, kHi = d - 1;
@@ -232,7 +253,7 @@ void RasterLine(Bitmap& bitmap, bool white, PixelPoint from, PixelPoint to) {
   // Error term at the first visible pixel, in [0, 2d): the minor coordinate moves when it
   // reaches 2d. For a rising minor it counts toward a half rounded down, for a falling one
   // toward a half rounded up, which keeps ties on the smaller coordinate both ways.
-  const int64_t k = int64_t(kLo), den = 2 * d;
+  const int64_t k = int64_t(kLo);
   int64_t off, err;
   if (dn >= 0) {
     Int128 num = Int128(2) * k * dn - d;
@@ -245,19 +266,7 @@ void RasterLine(Bitmap& bitmap, bool white, PixelPoint from, PixelPoint to) {
     off = -int64_t(g);
     err = int64_t(num - g * den);
   }
-  const int64_t major = m0 + sm * k, minor = n0 + off, minorStep = dn < 0 ? -1 : 1;
-  const int64_t count = int64_t(kHi - kLo) + 1;
-  if (white) {
-    if (xMajor)
-      StepLine<true, true>(bitmap, major, sm, minor, minorStep, err, 2 * e, den, count);
-    else
-      StepLine<true, false>(bitmap, major, sm, minor, minorStep, err, 2 * e, den, count);
-  } else {
-    if (xMajor)
-      StepLine<false, true>(bitmap, major, sm, minor, minorStep, err, 2 * e, den, count);
-    else
-      StepLine<false, false>(bitmap, major, sm, minor, minorStep, err, 2 * e, den, count);
-  }
+  step(m0 + sm * k, n0 + off, err, int64_t(kHi - kLo) + 1);
 }
 
 void RasterPolygon(Bitmap& bitmap, bool white, const PixelPoint* points, size_t count) {

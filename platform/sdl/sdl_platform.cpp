@@ -3,7 +3,7 @@
 // would give it, and the one-bit surface shown black on white.
 //
 // The loop never blocks: a turn that finds no event gets a paint message, as an unvalidated
-// window would, after sleeping at most 1 ms to spare the processor. A present whose picture
+// window would, after waiting at most 1 ms for input to spare the processor. A present whose picture
 // equals the last one shown copies nothing.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
@@ -142,9 +142,9 @@ bool PlatformGetMessage(PlatformMessage* out) {
       *out = Message(0, uintptr_t(uint32_t(*quitCode)));
       return false;
     }
-    if (!SDL_PollEvent(&event)) {
-      // Nothing waiting: a paint message, as the unvalidated window keeps asking for one.
-      SDL_Delay(1);
+    // Waits for input at most 1 ms; nothing waiting: a paint message, as the unvalidated window
+    // keeps asking for one.
+    if (!SDL_WaitEventTimeout(&event, 1)) {
       *out = Message(msg::kPaint);
       return true;
     }
@@ -212,6 +212,8 @@ void PlatformReleaseWindow(PlatformWindow* window) {
 }
 
 int main() {
+  // The window's own framebuffer (shared memory on X11), not a software-rendered GL texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 0;  // no display: nothing to show, nothing said
   const int code = RunProgram();
   SDL_Quit();
