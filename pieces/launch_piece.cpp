@@ -1,5 +1,111 @@
 #include "pieces/launch_piece.h"
 
-void LaunchPiece::Draw() {}
+#include <cstring>
 
-void LaunchPiece::Key(int32_t) {}
+#include "pieces/cursor.h"
+#include "render/stroke_font.h"
+#include "render/transform.h"
+#include "shell/shell.h"
+
+namespace {
+
+bool IsSentenceEnd(int32_t code) { return code == '.' || code == '!' || code == '?'; }
+
+}  // namespace
+
+void LaunchPiece::Draw() {
+  // The typed line: its z angle is 90 - 1.5 per character and its size 0.3 / length, so the
+  // arc's advances always add up to 0.21 world units. An empty line draws nothing.
+  if (typedLength > 0) {
+    PushTransform();
+    Translate(-0.6f, 0.25f, 0);
+    Rotate(90, 0, 0, 1);
+    const float s = 0.3f / float(typedLength);
+    Scale(s, s, s);
+    Rotate(float(typedLength), 0, 0, -1.5f);
+    DrawCurvedString(typedLine, 3);
+    PopTransform();
+  }
+
+  for (Sentence& sentence : sentences) {
+    if (!sentence.active) continue;
+    PushTransform();
+    Translate(sentence.x, sentence.y, 0);
+    Rotate(sentence.angle, 0, 0, 1);
+    Scale(sentence.scale, sentence.scale, sentence.scale);
+    DrawCurvedString(sentence.text, sentence.bend);
+    PopTransform();
+
+    // Rise, drift right, close the bend toward a full ring, grow, turn. An empty sentence's
+    // drift and bend are infinite: it leaves through the right edge at once.
+    sentence.y -= 0.004f;
+    sentence.x += 0.2f / float(sentence.length);
+    sentence.bend += (360.0f / float(sentence.length) - sentence.bend) * 0.2f;
+    sentence.scale += 0.0001f;
+    sentence.angle -= 3;
+    if (sentence.y < -0.8f || sentence.x > 0.8f) sentence.active = false;
+  }
+
+  DrawCursor(ElapsedMs(), -0.6f, 0.47f, 0, -0.62f, 0.24f, 0);
+}
+
+void LaunchPiece::Append(char c) {
+  if (typedLength >= kTextCapacity - 1) return;
+  typedLine[typedLength] = c;
+  typedLine[typedLength + 1] = 0;
+  ++typedLength;
+}
+
+void LaunchPiece::Key(int32_t code) {
+  if (code == 8) {
+    if (typedLength > 0) typedLine[--typedLength] = 0;
+    return;
+  }
+  if (code >= KEY_LEFT && code <= KEY_DOWN) return;
+  if (code == 13) {
+    Launch();
+    return;
+  }
+  // A character arriving on a full line is dropped; the launch test below still runs.
+  Append(char(code));
+  if (IsSentenceEnd(code)) {
+    // A finished sentence launches once more than two characters are not punctuation.
+    int32_t others = 0;
+    for (int32_t i = 0; i < typedLength && others <= 2; ++i)
+      if (!IsSentenceEnd(typedLine[i])) ++others;
+    if (others > 2) Launch();
+  } else if (typedLength >= 45) {
+    Launch();
+  }
+}
+
+void LaunchPiece::Launch() {
+  // A line of words gets a space behind it, so its ring closes with a gap. The space is left
+  // out when the line is full.
+  if (typedLength > 0 && std::memchr(typedLine, ' ', size_t(typedLength)) != nullptr &&
+      typedLine[typedLength - 1] != ' ')
+    Append(' ');
+
+  Sentence* sentence = nullptr;
+  for (Sentence& candidate : sentences) {
+    if (!candidate.active) {
+      sentence = &candidate;
+      break;
+    }
+  }
+  if (sentence == nullptr) return;  // all in flight: the line stays
+
+  // Where the line was drawn, so its first frame shows it in the same place. An empty
+  // sentence's scale is infinite; it draws nothing.
+  std::memcpy(sentence->text, typedLine, size_t(typedLength) + 1);
+  sentence->angle = 90.0f - float(typedLength) * 1.5f;
+  sentence->bend = 3;
+  sentence->x = -0.6f;
+  sentence->y = 0.25f;
+  sentence->scale = 0.3f / float(typedLength);
+  sentence->length = typedLength;
+  sentence->active = true;
+
+  typedLine[0] = 0;
+  typedLength = 0;
+}
