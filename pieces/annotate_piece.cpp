@@ -1,5 +1,110 @@
 #include "pieces/annotate_piece.h"
 
-void AnnotatePiece::Draw() {}
+#include <cstdio>
 
-void AnnotatePiece::Key(int32_t) {}
+#include "pieces/cursor.h"
+#include "render/primitives.h"
+#include "render/stroke_font.h"
+#include "render/transform.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int kLabelSize = 256;
+
+}  // namespace
+
+void AnnotatePiece::Draw() {
+  PushTransform();
+  Rotate(90, 0, 0, 1);  // the column runs down the screen
+  Scale(0.8f, 0.8f, 1);
+  Rotate(float(ElapsedMs()) * 0.1f, 1, 0, 0);  // the spin about the column's axis
+
+  // Each value closes a quarter of the way toward the layout that fits the text.
+  const float n = float(textLength + 1);
+  zoom += (1.5f / n - zoom) * 0.25f;
+  panX += (-0.33333334f * n - panX) * 0.25f;
+  panY += (0.5f / n - panY) * 0.25f;
+  Scale(zoom, zoom, zoom);
+  Translate(panX, panY, 0);
+
+  // The labels: the turns undo the column's, so they stand upright and do not spin, and g keeps
+  // them one size on the screen whatever the zoom.
+  PushTransform();
+  Rotate(float(ElapsedMs()) * -0.1f, 1, 0, 0);
+  const float g = 0.02f / zoom;
+  Scale(g, g, g);
+  Rotate(-90, 0, 0, 1);
+  Translate(5, 0, 0);
+  int32_t wordNumber = 0;
+  int32_t characterNumber = 1;
+  bool afterSpace = false;
+  bool exclamationShown = false, periodShown = false, questionShown = false;
+  char label[kLabelSize];
+  for (int32_t i = 0; i < textLength; ++i) {
+    const char c = text[i];
+    // Only the first of each mark in the text is named.
+    bool marked = false;
+    if (c == '!' && !exclamationShown) {
+      DrawString("\"exclamation mark\"");
+      exclamationShown = marked = true;
+    } else if (c == '.' && !periodShown) {
+      DrawString("\"period\"");
+      periodShown = marked = true;
+    } else if (c == '?' && !questionShown) {
+      DrawString("\"question  mark\"");
+      questionShown = marked = true;
+    }
+
+    const bool wordStarts = c != ' ' && (i == 0 || (afterSpace && !marked));
+    if (wordStarts) {
+      ++wordNumber;
+      int32_t end = i;
+      while (end < textLength && text[end] != ' ') ++end;
+      // A label longer than the buffer is cut to its first 255 characters.
+      std::snprintf(label, sizeof label, "word %02i \"%.*s\"", int(wordNumber), int(end - i), text + i);
+      DrawString(label);
+      afterSpace = false;
+    }
+
+    if (wordStarts || marked) {
+      PushTransform();
+      DrawLine(-1, 0, 0, -10, 0, 0);  // the leader
+      Translate(-19, 0, 0);
+      std::snprintf(label, sizeof label, "character %02i", int(characterNumber));
+      DrawString(label);
+      PopTransform();
+    }
+
+    // Spaces are not numbered.
+    if (c == ' ')
+      afterSpace = true;
+    else
+      ++characterNumber;
+    Translate(0, zoom * 35, 0);  // the next row, beside the next character of the column
+  }
+  PopTransform();
+
+  for (int32_t i = 0; i < textLength; ++i) {
+    PushTransform();
+    Rotate(float(20 * i), 1, 0, 0);
+    DrawGlyph(text[i]);
+    Rotate(-180, 0, 0, 1);
+    DrawGlyph(text[i]);
+    PopTransform();
+    Translate(0.7f, 0, 0);
+  }
+
+  Rotate(float(20 * textLength), 1, 0, 0);
+  DrawCursor(ElapsedMs(), 0, 0, 0, 0.7f, -1, 0);
+  PopTransform();
+}
+
+void AnnotatePiece::Key(int32_t code) {
+  if (code == 8) {
+    if (textLength > 0) --textLength;
+    return;
+  }
+  if (textLength >= kTextCapacity) return;  // full: the character is dropped
+  text[textLength++] = code == 13 || code == 10 ? ' ' : char(code);
+}
