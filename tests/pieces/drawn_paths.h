@@ -1,7 +1,7 @@
 // A frame's export words read back as pixels: the strokes (paths of two points, the lines), the
 // polygons (three or more integer vertices) and the glyphs (innermost groups holding strokes
-// and no polygon, empty ones included; read at a time when the cursor is filled, so that a
-// cursor never counts as a glyph). Coordinates are surface pixels: x = page x + 629,
+// and no polygon; glyphs without strokes leave no trace among them; read at a time when the
+// cursor is filled, so that a cursor never counts as a glyph). Coordinates are surface pixels: x = page x + 629,
 // y = 224 - page y.
 #pragma once
 
@@ -61,7 +61,8 @@ inline Drawing ReadDrawing(const std::string& words) {
       if (!groups.empty()) groups.back().hasGroup = true;
       groups.emplace_back();
     } else if (word == "U") {
-      if (!groups.back().hasGroup && !groups.back().hasPolygon) drawing.glyphs.push_back(groups.back().strokes);
+      if (!groups.back().hasGroup && !groups.back().hasPolygon && !groups.back().strokes.empty())
+        drawing.glyphs.push_back(groups.back().strokes);
       groups.pop_back();
     } else if (word == "m" || word == "l") {
       if (word == "m") path.clear();

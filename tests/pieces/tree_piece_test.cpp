@@ -144,11 +144,11 @@ TEST_F(TreePieceTest, TypedLettersStandInAStraightLine) {
   EXPECT_EQ(Shape(piece->root), "l[l[l[l[l]]]]");
   EXPECT_EQ(piece->current->parent->parent->parent->parent->parent, piece->root);
   Drawing drawing = ReadDrawing(Frame(*piece));
-  ASSERT_EQ(drawing.glyphs.size(), 6u);  // the root's blank, then the five letters
+  ASSERT_EQ(drawing.glyphs.size(), 5u);  // the root's blank leaves no strokes
   const double step = 0.7 * 0.02 * 768;
   for (int k = 1; k <= 5; ++k) {
     // 'l' runs from x 0 to 0.5 and up to 0.82 above its baseline, which stays on the centre row.
-    Box box = BoxOf(drawing.glyphs[size_t(k)]);
+    Box box = BoxOf(drawing.glyphs[size_t(k - 1)]);
     EXPECT_NEAR(box.left, 512 + step * (k + 1), 1) << k;
     EXPECT_NEAR(box.right, 512 + step * (k + 1) + 0.5 * 0.02 * 768, 1) << k;
     EXPECT_NEAR(box.bottom, 384, 1) << k;
@@ -174,8 +174,8 @@ TEST_F(TreePieceTest, TypingBehindTheEndBranchesAtMinusAndPlus60) {
   for (int i = 0; i < 60; ++i) Frame(*piece);
   // The old branch turns upward to the right, the new letter downward to the right.
   Drawing drawing = ReadDrawing(Frame(*piece));
-  ASSERT_EQ(drawing.glyphs.size(), 7u);  // blank, a, b, c, d, e, x
-  const Box cBox = BoxOf(drawing.glyphs[3]), dBox = BoxOf(drawing.glyphs[4]), xBox = BoxOf(drawing.glyphs[6]);
+  ASSERT_EQ(drawing.glyphs.size(), 6u);  // a, b, c, d, e, x
+  const Box cBox = BoxOf(drawing.glyphs[2]), dBox = BoxOf(drawing.glyphs[3]), xBox = BoxOf(drawing.glyphs[5]);
   EXPECT_GT(dBox.right, cBox.right);
   EXPECT_LT(dBox.CentreY(), cBox.CentreY() - 5);
   EXPECT_GT(xBox.right, cBox.right);
