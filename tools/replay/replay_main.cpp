@@ -7,13 +7,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "platform/headless/headless_platform.h"
 #include "render/stroke_font.h"
-#include "render/surface.h"
-#include "shell/keyboard.h"
-#include "shell/shell.h"
-#include "tools/image_files.h"
-#include "tools/replay/script.h"
+#include "tools/replay/replay_run.h"
 
 namespace {
 
@@ -122,34 +117,5 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(out, dirError);
   if (!std::filesystem::is_directory(out)) return Fail("cannot use output directory " + out);
 
-  HeadlessReset(config);
-  SetExportDirectory(out.c_str());
-  bool snapshotsWritten = true;
-  using Kind = ScriptCommand::Kind;
-  for (const ScriptCommand& c : commands) {
-    switch (c.kind) {
-      case Kind::Wait: HeadlessQueueWait(int32_t(c.a)); break;
-      case Kind::Stall: HeadlessQueueAction([ms = uint32_t(c.a)] { HeadlessAdvanceClock(ms); }); break;
-      case Kind::Down: HeadlessQueueKey(uint32_t(c.a), true); break;
-      case Kind::Up: HeadlessQueueKey(uint32_t(c.a), false); break;
-      case Kind::Clipboard: HeadlessQueueAction([text = c.text] { HeadlessSetClipboard(&text); }); break;
-      case Kind::Mouse:
-        HeadlessQueueMessage(msg::kMouseMove, 0, intptr_t((uint32_t(uint16_t(c.b)) << 16) | uint16_t(c.a)));
-        break;
-      case Kind::Button: HeadlessQueueMessage(c.a ? msg::kLButtonDown : msg::kLButtonUp); break;
-      case Kind::Resize: HeadlessQueueResize(int32_t(c.a), int32_t(c.b)); break;
-      case Kind::Snapshot: {
-        const std::string path = (std::filesystem::path(out) / c.text).string();
-        HeadlessQueueAction([path, line = c.line, &snapshotsWritten] {
-          if (WriteImage(path, surfaceBitmap)) return;
-          std::fprintf(stderr, "glyphorama-replay: line %d: cannot write %s\n", line, path.c_str());
-          snapshotsWritten = false;
-        });
-        break;
-      }
-    }
-  }
-  HeadlessQueueClose();
-  const int exitCode = RunProgram();
-  return snapshotsWritten ? exitCode : 1;
+  return RunReplay(commands, config, out);
 }
