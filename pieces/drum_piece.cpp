@@ -1,5 +1,61 @@
 #include "pieces/drum_piece.h"
 
-void DrumPiece::Draw() {}
+#include "pieces/cursor.h"
+#include "render/stroke_font.h"
+#include "render/transform.h"
+#include "shell/shell.h"
 
-void DrumPiece::Key(int32_t) {}
+DrumPiece::DrumPiece() : Piece(kId) {
+  for (DrumLetter& letter : letters) letter.used = 0;
+}
+
+void DrumPiece::Draw() {
+  PushTransform();
+  Translate(-0.3f, 0, 0);
+  Scale(0.02f, 0.02f, 0.02f);
+  Rotate(drumAngle, 1, 0, 0);
+  // Every record is tested, in index order; a used one stands at a net turn of the drum angle
+  // minus the drum angle at its typing.
+  for (const DrumLetter& letter : letters) {
+    if (!letter.used) continue;
+    PushTransform();
+    Rotate(letter.angle, 1, 0, 0);
+    Translate(letter.column, -9, 0);
+    DrawGlyph(letter.character);
+    PopTransform();
+  }
+  // The cursor cancels the drum's turn, so it stays at the top; its box reaches left of the column.
+  PushTransform();
+  Rotate(-drumAngle, 1, 0, 0);
+  Translate(cursorColumn, -9, 0);
+  DrawCursor(ElapsedMs(), 0, 0.3f, 0, -0.7f, -1, 0);
+  PopTransform();
+  PopTransform();
+  drumAngle += turningForward ? 1.0f : -1.0f;
+}
+
+void DrumPiece::Key(int32_t code) {
+  switch (code) {
+    case 13:
+      turningForward = !turningForward;
+      return;
+    case KEY_LEFT:
+      cursorColumn = cursorColumn > 0 ? cursorColumn - 1 : 33;  // wraps to 33, not 34
+      return;
+    case KEY_RIGHT:
+      cursorColumn = cursorColumn < kLastColumn ? cursorColumn + 1 : 0;
+      return;
+    case KEY_UP:
+    case KEY_DOWN:
+      return;
+    default:
+      break;
+  }
+  if (usedCount == kLetterCount) return;  // a full drum drops the character; the cursor stays
+  DrumLetter& letter = letters[usedCount++];
+  letter.used = 1;
+  letter.angle = -drumAngle;
+  letter.column = cursorColumn;
+  letter.character = uint8_t(code);
+  cursorColumn = cursorColumn < kLastColumn ? cursorColumn + 1 : 0;
+}
