@@ -1,5 +1,140 @@
 #include "pieces/ball_piece.h"
 
-void BallPiece::Draw() {}
+#include "pieces/cursor.h"
+#include "render/primitives.h"
+#include "render/stroke_font.h"
+#include "render/transform.h"
+#include "shell/shell.h"
 
-void BallPiece::Key(int32_t) {}
+int32_t BallPiece::CellIndex(float position, float& offset) {
+  // Shift by half a cell toward the sign, take the shifted position's whole thousandths inside
+  // its 40-thousandth cell (C's remainder: the dividend's sign), and step back to the cell's
+  // edge. The walls keep the ball within -0.4193..0.3793 (x) and -0.4052..0.3652 (y), which
+  // gives indices 0 to 19.
+  const float s = position < 0 ? -0.02f : 0.02f;
+  const int32_t m = int32_t((position + s) * 1000.0f) % 40;
+  offset = s + float(m) * 0.001f;
+  return int32_t((position - offset) * 25.0f + 10.0f) + (position > 0 ? 1 : 0);
+}
+
+void BallPiece::Draw() {
+  PushTransform();
+  Rotate(-5, 3, 0, 0.5f);  // the tilt: -15 degrees about x, -2.5 about z
+  DrawQuadOutline(-0.4f, -0.4f, 0, 0.4f, 0.4f, 0);
+
+  // The grid, 0.04 world units a cell.
+  PushTransform();
+  Scale(0.04f, 0.04f, 0.04f);
+  Translate(-9.7f, -9.2f, 0);
+  for (int32_t r = 0; r < kGridSize; ++r) {
+    for (int32_t c = 0; c < kGridSize; ++c) {
+      LetterCell& cell = cells[c][r];
+      cell.scale += (cell.targetScale - cell.scale) * 0.33333334f;
+      cell.depth += (cell.targetDepth - cell.depth) * 0.1f;
+      Translate(0, 0, cell.depth);
+      if (!cell.settled) {
+        PushTransform();
+        Rotate(cell.spin, 1, 0, -1);
+        Scale(cell.scale, cell.scale, cell.scale);
+      }
+      DrawGlyph(cell.character);
+      if (!cell.settled) PopTransform();
+      Translate(1, 0, -cell.depth);  // the next column, back at depth 0
+      if (!cell.settled) {
+        cell.spin += 20;
+        if (cell.depth > 49) cell.character = 32;  // receded out of sight
+      }
+    }
+    Translate(-20, 0, 0);
+    Translate(0, 1, 0);
+  }
+  PopTransform();
+
+  shownColumn += (float(cursorColumn) - shownColumn) * 0.7f;
+  shownRow += (float(cursorRow) - shownRow) * 0.7f;
+  DrawCursor(ElapsedMs(), (shownColumn + 1) * 0.04f - 0.4f, (shownRow + 1) * 0.04f - 0.4f, 0,
+             shownColumn * 0.04f - 0.4f, shownRow * 0.04f - 0.4f, 0);
+
+  ballX += ballVelocityX;
+  ballY += ballVelocityY;
+
+  // A visible letter under the ball is knocked loose and turns the ball back.
+  float qx, qy;
+  const int32_t column = CellIndex(ballX, qx);
+  const int32_t row = CellIndex(ballY, qy);
+  LetterCell& hit = cells[column][row];
+  const char h = hit.character;
+  if (h != 0 && h != 9 && h != 10 && h != 13 && h != 32) {
+    hit.targetDepth = 50;
+    hit.targetScale = 5;
+    hit.settled = false;
+    if (qx > 0.02f && ballX > 0) ballVelocityX = -ballVelocityX;
+    if (qy > 0.02f && ballY > 0) ballVelocityY = -ballVelocityY;
+    if (qx < 0.03f && ballX < 0) ballVelocityX = -ballVelocityX;
+    if (qy < 0.03f && ballY < 0) ballVelocityY = -ballVelocityY;
+  }
+
+  // The walls: the limits differ because (ballX, ballY) is the ball's top-left corner.
+  if (ballX < -0.39f && ballVelocityX < 0) ballVelocityX = -ballVelocityX;
+  if (ballY < -0.39f && ballVelocityY < 0) ballVelocityY = -ballVelocityY;
+  if (ballX > 0.35f && ballVelocityX > 0) ballVelocityX = -ballVelocityX;
+  if (ballY > 0.35f && ballVelocityY > 0) ballVelocityY = -ballVelocityY;
+
+  DrawBall(ballX, ballY, 0);
+  PopTransform();
+}
+
+void BallPiece::DrawBall(float x, float y, float z) {
+  static constexpr float kOutline[16][2] = {
+      {0, 0.0144f},       {0, 0.0232f},       {0.0028f, 0.0288f}, {0.0088f, 0.0344f},
+      {0.0144f, 0.0376f}, {0.0232f, 0.0376f}, {0.0288f, 0.0348f}, {0.0348f, 0.0288f},
+      {0.0376f, 0.0232f}, {0.0376f, 0.0144f}, {0.0344f, 0.0088f}, {0.0288f, 0.0028f},
+      {0.0232f, 0},       {0.0144f, 0},       {0.0088f, 0.0028f}, {0.0028f, 0.0088f},
+  };
+  Point3 points[16];
+  for (int32_t i = 0; i < 16; ++i) points[i] = {x + kOutline[i][0], y + kOutline[i][1], z};
+  DrawPolygon(points, 16);
+}
+
+void BallPiece::Key(int32_t code) {
+  switch (code) {
+    case 8:  // back one cell, wrapping to the row above and from the first cell to the last
+      if (--cursorColumn < 0) {
+        cursorColumn = kGridSize - 1;
+        if (--cursorRow < 0) cursorRow = kGridSize - 1;
+      }
+      cells[cursorColumn][cursorRow].character = 0;
+      return;
+    case 13:
+      cursorColumn = 0;
+      if (++cursorRow >= kGridSize) cursorRow = 0;
+      return;
+    case KEY_LEFT:
+      if (cursorColumn > 0) --cursorColumn;
+      return;
+    case KEY_UP:
+      if (cursorRow > 0) --cursorRow;
+      return;
+    case KEY_RIGHT:
+      if (cursorColumn < kGridSize - 1) ++cursorColumn;
+      return;
+    case KEY_DOWN:
+      if (cursorRow < kGridSize - 1) ++cursorRow;
+      return;
+    default:
+      break;
+  }
+  // A typed letter rests at once and settles from depth 1.
+  LetterCell& cell = cells[cursorColumn][cursorRow];
+  cell.character = char(code);
+  cell.scale = shownColumn;
+  cell.depth = 1;
+  cell.targetScale = 0;
+  cell.targetDepth = 0;
+  cell.spin = 0;
+  cell.settled = true;
+  if (++cursorColumn >= kGridSize) {
+    cursorColumn = 0;
+    if (++cursorRow >= kGridSize) cursorRow = 0;
+  }
+}
