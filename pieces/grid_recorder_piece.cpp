@@ -1,5 +1,128 @@
 #include "pieces/grid_recorder_piece.h"
 
-void GridRecorderPiece::Draw() {}
+#include "pieces/cursor.h"
+#include "render/stroke_font.h"
+#include "render/transform.h"
+#include "shell/shell.h"
 
-void GridRecorderPiece::Key(int32_t) {}
+namespace {
+
+// Differences of clock readings in 32-bit wrap-around arithmetic, as the clock itself wraps.
+int32_t Since(int32_t later, int32_t earlier) { return int32_t(uint32_t(later) - uint32_t(earlier)); }
+
+bool IsSeparator(int32_t code) { return code == 13 || code == 32 || (code >= KEY_LEFT && code <= KEY_DOWN); }
+
+}  // namespace
+
+void GridRecorderPiece::Draw() {
+  // One cell is 0.025 in this frame: 0.03 by 0.0225 world units, the grid centred on the screen.
+  PushTransform();
+  Translate(-0.6f, -0.45f, 0);
+  Scale(1.2f, 0.9f, 0);
+  for (GridLetter& letter : letters) {
+    if (!letter.used) continue;
+    PushTransform();
+    Translate(letter.x * 0.025f, (letter.y + 1) * 0.025f, 0);  // the baseline on the cell's lower edge
+    Scale(0.025f, 0.025f, 0);
+    DrawGlyph(letter.character);
+    PopTransform();
+    letter.x += (float(letter.targetX) - letter.x) * 0.2f;
+    letter.y += (float(letter.targetY) - letter.y) * 0.2f;
+  }
+  // Replay: at most one letter of each word moves per frame, once the pause it recorded is over.
+  for (GridWord& word : words) {
+    if (!word.active) continue;
+    GridLetter& letter = *word.wordLetters[word.replayIndex];
+    if (Since(ElapsedMs(), word.lastStepTime) > letter.time) {
+      letter.targetX = word.replayX;
+      letter.targetY = word.replayY;
+      if (++word.replayX > kCells) word.replayX = 0;  // replay columns run 0 to 40
+      word.lastStepTime = ElapsedMs();
+      if (++word.replayIndex == word.count) word.replayIndex = 0;
+    }
+  }
+  DrawCursor(ElapsedMs(), float(cursorX) * 0.025f, float(cursorY) * 0.025f, 0, float(cursorX + 1) * 0.025f,
+             float(cursorY + 1) * 0.025f, 0);
+  PopTransform();
+}
+
+void GridRecorderPiece::PlaceLetter(int32_t code) {
+  int32_t n = 0;
+  while (n < kLetterCount && letters[n].used) ++n;
+  if (n == kLetterCount) return;  // all letters used: nothing is placed
+  if (lastLetter != -1) {
+    // The previous letter's stamp becomes the pause between the two keystrokes.
+    GridLetter& previous = letters[lastLetter];
+    previous.time = Since(ElapsedMs(), previous.time);
+  }
+  GridLetter& letter = letters[n];
+  letter.x = float(cursorX);
+  letter.targetX = cursorX;
+  letter.y = float(cursorY);
+  letter.targetY = cursorY;
+  letter.inWord = 0;
+  letter.used = 1;
+  letter.character = uint8_t(code);
+  letter.time = ElapsedMs();
+  letter.prev = lastLetter;
+  lastLetter = n;
+}
+
+void GridRecorderPiece::FormWord() {
+  int32_t w = kWordCount - 1;
+  while (w >= 0 && words[w].active) --w;
+  if (w < 0) return;  // all words live: the word being typed goes on
+  GridWord& word = words[w];
+  word.lastStepTime = 0;
+  word.active = 1;
+  word.replayIndex = 0;
+  word.count = 0;
+  // The waiting letters in index order, ten at most; the rest wait for the next word.
+  for (GridLetter& letter : letters) {
+    if (letter.inWord != 0 || word.count >= GridWord::kCapacity) continue;
+    word.wordLetters[word.count++] = &letter;
+    word.replayX = letter.targetX;
+    word.replayY = letter.targetY;
+    letter.inWord = 1;
+  }
+  lastLetter = -1;
+}
+
+void GridRecorderPiece::Key(int32_t code) {
+  if (code == 8) {
+    if (lastLetter == -1) return;
+    GridLetter& removed = letters[lastLetter];
+    cursorX = removed.targetX;
+    cursorY = removed.targetY;
+    removed.inWord = 1;
+    removed.used = 0;
+    lastLetter = removed.prev;
+    if (lastLetter != -1) {
+      // The earlier letter gets its time stamp back, so the next letter's pause is measured
+      // from the earlier keystroke.
+      GridLetter& previous = letters[lastLetter];
+      previous.time = Since(removed.time, previous.time);
+    }
+    return;
+  }
+
+  if (!(lastLetter == -1 && IsSeparator(code))) PlaceLetter(code);
+
+  switch (code) {
+    case KEY_LEFT:
+      cursorX = cursorX == 0 ? kCells - 1 : cursorX - 1;
+      break;
+    case KEY_UP:
+      cursorY = cursorY == 0 ? kCells - 1 : cursorY - 1;
+      break;
+    case 13:
+    case KEY_DOWN:
+      cursorY = cursorY == kCells - 1 ? 0 : cursorY + 1;
+      break;
+    default:
+      cursorX = cursorX == kCells - 1 ? 0 : cursorX + 1;
+      break;
+  }
+
+  if ((code == 10 || IsSeparator(code)) && lastLetter != -1) FormWord();
+}
