@@ -1,5 +1,81 @@
 #include "pieces/ring_piece.h"
 
-void RingPiece::Draw() {}
+#include "pieces/cursor.h"
+#include "render/primitives.h"
+#include "render/stroke_font.h"
+#include "render/transform.h"
+#include "shell/shell.h"
 
-void RingPiece::Key(int32_t) {}
+void RingPiece::Draw() {
+  PushTransform();
+  Translate(-0.2f, 0.05f, 0);
+  Scale(0.04f, 0.04f, 0.04f);
+  Rotate(float(ElapsedMs()) * 0.011111111f, 0, 0, 1);  // 1/90 degree per millisecond
+  Translate(0, 10, 0);  // position 0 stands 10 units below the centre of the turn
+  for (int32_t i = 0; i < kRingSize; ++i) {
+    // The place passing the ring's right-hand side: one place further every 360 ms.
+    const int32_t p = int32_t(float(ElapsedMs()) * 0.0027777778f) % kRingSize;
+    const int32_t s = p <= 66 ? p + 23 : p - 67;
+    if (i == s && lastReleasePosition != s) {
+      ReleaseLetter(ring[i]);
+      lastReleasePosition = s;  // once per passing, also when nothing was released
+    }
+    DrawGlyph(ring[i]);
+    if (i == cursorPosition) DrawCursor(ElapsedMs(), 0, 0.3f, 0, 0.7f, -1, 0);
+    // Ninety turns of -4 degrees close the ring: a 90-sided figure of side 0.7.
+    Rotate(-4, 0, 0, 1);
+    Translate(0.7f, 0, 0);
+  }
+  PopTransform();
+
+  DrawQuadFilled(0.15f, 0, 0, 0.25f, 0.025f, 0);  // the ledge
+
+  for (FloatingLetter& letter : floatingLetters) {
+    if (!letter.active) continue;
+    PushTransform();
+    Translate(letter.x, letter.y, 0);
+    Scale(letter.scale, letter.scale, letter.scale);
+    Rotate(letter.angle, 0, 0, 1);
+    DrawGlyph(letter.character);
+    PopTransform();
+    letter.angle -= 3;
+    letter.scale -= 0.01f;
+    letter.x += 0.001f;
+    letter.y -= 0.01f;
+    if (letter.y < -1) letter.active = false;  // risen out of view
+  }
+}
+
+void RingPiece::ReleaseLetter(char character) {
+  if (character == 32 || character == 0 || character == 9) return;
+  for (FloatingLetter& letter : floatingLetters) {
+    if (letter.active) continue;
+    letter.character = character;
+    letter.angle = 0;
+    letter.scale = -0.035f;
+    letter.x = 0.25f;
+    letter.y = 0;
+    letter.active = true;
+    return;
+  }
+}
+
+void RingPiece::Key(int32_t code) {
+  switch (code) {
+    case 8:
+      cursorPosition = cursorPosition == 0 ? kRingSize - 1 : cursorPosition - 1;
+      ring[cursorPosition] = 32;
+      return;
+    case KEY_LEFT:
+      cursorPosition = cursorPosition == 0 ? kRingSize - 1 : cursorPosition - 1;
+      return;
+    case KEY_RIGHT:
+      cursorPosition = cursorPosition == kRingSize - 1 ? 0 : cursorPosition + 1;
+      return;
+    default:
+      // Enter and line feed write a space; every other code its low byte.
+      ring[cursorPosition] = code == 13 || code == 10 ? ' ' : char(code);
+      cursorPosition = cursorPosition == kRingSize - 1 ? 0 : cursorPosition + 1;
+      return;
+  }
+}
