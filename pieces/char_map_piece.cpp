@@ -1,5 +1,80 @@
 #include "pieces/char_map_piece.h"
 
-void CharMapPiece::Draw() {}
+#include "pieces/cursor.h"
+#include "render/stroke_font.h"
+#include "render/transform.h"
+#include "shell/shell.h"
 
-void CharMapPiece::Key(int32_t) {}
+CharMapPiece::CharMapPiece() : Piece(kId) {
+  for (int32_t c = 0; c < 256; ++c) letters[c].code = uint8_t(c);
+}
+
+void CharMapPiece::Draw() {
+  // One cell is one unit here, 0.05 world units on the screen; a letter's baseline is its row.
+  PushTransform();
+  Scale(0.5f, 0.5f, 0.5f);
+  PushTransform();
+  Scale(0.1f, 0.1f, 1);
+  DrawCursor(ElapsedMs(), drawnCursorX, drawnCursorY, 0, drawnCursorX + 0.7f, drawnCursorY - 1, 0);
+  for (CharMapLetter& letter : letters) {
+    if (!letter.placed) continue;
+    PushTransform();
+    letter.x += (letter.targetX - letter.x) * 0.33333334f;
+    letter.y += (letter.targetY - letter.y) * 0.33333334f;
+    letter.angle += (letter.targetAngle - letter.angle) * 0.33333334f;
+    Translate(letter.x, letter.y, 0);
+    Rotate(letter.angle, 0, 0, 1);
+    DrawGlyph(letter.code);
+    PopTransform();
+  }
+  PopTransform();
+  PopTransform();
+  // The drawn cursor follows much faster than the letters.
+  drawnCursorX += (cursorX - drawnCursorX) * 0.7692308f;
+  drawnCursorY += (cursorY - drawnCursorY) * 0.7692308f;
+}
+
+void CharMapPiece::TypeCharacter(uint8_t c) {
+  CharMapLetter& letter = letters[c];
+  letter.targetX = cursorX;
+  letter.targetY = cursorY;
+  if (!letter.placed) {
+    // First typing: the letter stands at the cursor at once; later typing lets it glide there.
+    letter.placed = 1;
+    letter.x = cursorX;
+    letter.y = cursorY;
+  }
+  letter.angle = 0;
+  letter.targetAngle = 360;
+  if (cursorX < kLastColumn) {
+    cursorX += 1;
+    return;
+  }
+  // The end of a row: the drawn cursor jumps back to the first column instead of gliding.
+  cursorX = drawnCursorX = kFirstColumn;
+  if (cursorY < kLastRow)
+    cursorY += 1;
+  else
+    cursorY = drawnCursorY = kFirstRow;
+}
+
+void CharMapPiece::Key(int32_t code) {
+  switch (code) {
+    case 8:
+    case KEY_LEFT:
+      if (cursorX > kFirstColumn) cursorX -= 1;
+      return;
+    case KEY_RIGHT:
+      if (cursorX < kLastColumn) cursorX += 1;
+      return;
+    case KEY_UP:
+      if (cursorY > kFirstRow) cursorY -= 1;
+      return;
+    case 13:
+    case KEY_DOWN:
+      if (cursorY < kLastRow) cursorY += 1;
+      return;
+    default:
+      TypeCharacter(uint8_t(code));  // a pasted byte above 127 selects the record of its value
+  }
+}
