@@ -1,0 +1,139 @@
+// The long run: the whole program on the headless platform, typed and pasted into every piece
+// in turn for HOURS of its own time (default 24), with the virtual clock. Waits are compressed
+// as far as the frame clock allows: time jumps by a stall, and the frames that fell behind are
+// made up one per loop turn, so every frame of the run is still drawn.
+//
+// Each piece in turn gets three minutes of typing, arrows and pastes, so a round of the ten
+// takes half an hour. It fails (exit code 1) when the heap in use grows from the end of the
+// first round to the end of the last (beyond the allocator's caches of a few KiB), or when a piece stops answering: a letter typed into it
+// must change what its next frame draws.
+//   soak [--hours H] [--size WxH]
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/headless/headless_platform.h"
+#include "render/export_stream.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr uint32_t kMinute = 60000;
+constexpr size_t kAllocatorSlack = 4096;
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+size_t PeakResidentKb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  size_t kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmHWM: %zu kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb;
+}
+
+// A frame's words as an export would write them: every primitive, visible or not.
+uint64_t FrameWordsHash() {
+  exportStream.OpenMemory();
+  exportActive = true;
+  FrameTick();
+  exportActive = false;
+  uint64_t h = 1469598103934665603ull;
+  for (char c : exportStream.Text()) h = (h ^ uint8_t(c)) * 1099511628211ull;
+  exportStream.Close();
+  return h;
+}
+
+void Press(uint32_t vk) {
+  HeadlessQueueKey(vk, true);
+  HeadlessQueueKey(vk, false);
+}
+
+// Lets `ms` of program time pass: a stall, then one turn per frame owed.
+void Pass(uint32_t ms) {
+  const uint32_t frames = ms / 60;
+  HeadlessQueueAction([stall = ms - frames] { HeadlessAdvanceClock(stall); });
+  HeadlessQueueWait(int32_t(frames));
+}
+
+void Paste(const std::string& text) {
+  HeadlessQueueAction([text] { HeadlessSetClipboard(&text); });
+  HeadlessQueueKey(17, true);
+  Press('V');
+  HeadlessQueueKey(17, false);
+}
+
+struct Soak {
+  uint64_t totalMs = 0;
+  int rounds = 0, failures = 0;
+  size_t heapAfterFirstRound = 0, heapAtEnd = 0;
+  std::string paste;
+
+  // Queues one round of the ten pieces; its last entry measures the heap and queues the next
+  // round, so the queue holds one round at a time and the measurements compare like with like.
+  void QueueRound() {
+    for (char digit : std::string("1234567890")) {
+      Press(uint32_t(digit));
+      Pass(2000);
+      for (int minute = 0; minute < 3; ++minute) {
+        for (uint32_t vk : {uint32_t('A'), uint32_t('B'), 32u, 37u, 38u, 39u, 40u, 13u, 8u, uint32_t('C')}) Press(vk);
+        if (minute == 0) Paste(paste);
+        Pass(kMinute - 100);
+      }
+      // Still answering: a letter typed changes what the next frame draws.
+      auto before = std::make_shared<uint64_t>();
+      HeadlessQueueAction([before] { *before = FrameWordsHash(); });
+      Press('Q');
+      HeadlessQueueAction([this, before, digit] {
+        if (FrameWordsHash() != *before) return;
+        std::fprintf(stderr, "soak: piece %c stopped answering\n", digit);
+        ++failures;
+      });
+    }
+    HeadlessQueueAction([this] {
+      ++rounds;
+      heapAtEnd = HeapInUse();
+      if (rounds == 1) heapAfterFirstRound = heapAtEnd;
+      std::fprintf(stderr, "soak: round %d, %.2f h of program time, heap in use %zu bytes\n", rounds,
+                   double(PlatformTickCount()) / 3600000.0, heapAtEnd);
+      if (PlatformTickCount() < totalMs)
+        QueueRound();
+      else
+        HeadlessQueueClose();
+    });
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double hours = 24;
+  HeadlessConfig config{96, 72, 0};
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--hours")) hours = std::atof(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--size")) std::sscanf(argv[i + 1], "%dx%d", &config.width, &config.height);
+  }
+  HeadlessReset(config);
+  Soak soak;
+  soak.totalMs = uint64_t(hours * 3600000.0);
+  const std::string phrase = "Hello there. The quick brown fox, 42 times!\r\n";
+  for (int i = 0; i < 20; ++i) soak.paste += phrase + "\xE9\t";
+  soak.QueueRound();
+  const int code = RunProgram();
+  std::printf("soak: %.2f hours of program time, %d rounds of the ten pieces, %u loop turns\n",
+              double(PlatformTickCount()) / 3600000.0, soak.rounds, HeadlessTurns());
+  std::printf("soak: heap in use after the first round %zu bytes, at the end %zu bytes; peak resident %zu kB\n",
+              soak.heapAfterFirstRound, soak.heapAtEnd, PeakResidentKb());
+  // The allocator's own caches of small freed blocks count as in use: allow them a few KiB.
+  if (soak.rounds > 1 && soak.heapAtEnd > soak.heapAfterFirstRound + kAllocatorSlack) {
+    std::fprintf(stderr, "soak: the heap grew by %zu bytes after the first round\n", soak.heapAtEnd - soak.heapAfterFirstRound);
+    ++soak.failures;
+  }
+  return code == 0 && soak.failures == 0 ? 0 : 1;
+}
