@@ -5,8 +5,8 @@
 //
 // Each piece in turn gets three minutes of typing, arrows and pastes, so a round of the ten
 // takes half an hour. It fails (exit code 1) when the heap in use grows from the end of the
-// first round to the end of the last (beyond the allocator's caches of a few KiB), or when a piece stops answering: a letter typed into it
-// must change what its next frame draws.
+// first round to the end of the last (beyond the allocator's caches of a few KiB), or when a
+// piece stops answering: a letter typed into it must change what its next frame draws.
 //   soak [--hours H] [--size WxH]
 #include <malloc.h>
 
