@@ -34,7 +34,8 @@ inline void Plot(uint8_t* row, int64_t x) {
 }
 
 // Steps a clipped line: `count` pixels from (major, minor), one major step each, the minor
-// coordinate moving by minorStep whenever the error reaches den.
+// coordinate moving by minorStep whenever the error reaches den. Branch-free: the minor steps
+// of a short slanted line follow no pattern a predictor could learn.
 template <bool White, bool XMajor>
 void StepLine(Bitmap& bitmap, int64_t major, int64_t majorStep, int64_t minor, int64_t minorStep,
               int64_t err, int64_t errStep, int64_t den, int64_t count) {
@@ -47,10 +48,9 @@ void StepLine(Bitmap& bitmap, int64_t major, int64_t majorStep, int64_t minor, i
       Plot<White>(row, major);
       major += majorStep;
       err += errStep;
-      if (err >= den) {
-        err -= den;
-        row += rowStep;
-      }
+      const int64_t move = -int64_t(err >= den);  // all ones when the minor coordinate steps
+      err -= den & move;
+      row += rowStep & move;
     }
   } else {
     uint8_t* row = bits + major * stride;
@@ -59,10 +59,9 @@ void StepLine(Bitmap& bitmap, int64_t major, int64_t majorStep, int64_t minor, i
       Plot<White>(row, minor);
       row += rowStep;
       err += errStep;
-      if (err >= den) {
-        err -= den;
-        minor += minorStep;
-      }
+      const int64_t move = -int64_t(err >= den);
+      err -= den & move;
+      minor += minorStep & move;
     }
   }
 }
