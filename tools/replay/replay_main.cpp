@@ -6,19 +6,31 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
 
 #include "render/stroke_font.h"
 #include "tools/replay/replay_run.h"
 
 namespace {
 
-constexpr char kUsage[] = R"(usage: glyphorama-replay [--size WxH] [--start-tick N] [--out DIR] SCRIPT
+constexpr char kUsage[] = R"(usage: glyphorama-replay [--size WxH] [--start-tick N] [--out DIR] [--record FILE.gif] [--svg] SCRIPT
        glyphorama-replay --print-font
 
 Runs Glyphorama headless from SCRIPT (- for standard input) on a virtual display of WxH pixels
 (default 1024x768) with a virtual millisecond clock starting at N (default 0). Exports (Ctrl+S)
 and relative snapshot paths go to DIR (default .). The clock advances 1 ms per loop turn and
 per spin of a busy wait; the first frame is drawn at tick 60.
+
+--record FILE.gif  records every picture shown as an animated GIF, black and white, each frame
+                   held as long as the virtual clock kept it (a relative FILE goes into DIR)
+--svg              writes an SVG beside the vector file of every export (glphrmNNNNNNNNNN.svg)
+On a terminal a long replay shows its progress on standard error.
 
 Script commands, one a line (blank lines and lines starting with # are skipped):
   wait N          N loop turns with no input: N ms pass
@@ -69,7 +81,8 @@ bool ParseSize(const char* text, int32_t* w, int32_t* h) {
 
 int main(int argc, char** argv) {
   HeadlessConfig config;
-  std::string out = ".", scriptPath;
+  ReplayOutputs outputs;
+  std::string out = ".", scriptPath, record;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -92,6 +105,13 @@ int main(int argc, char** argv) {
       const char* v = value();
       if (!v) return Fail("--out needs a directory");
       out = v;
+    } else if (arg == "--record") {
+      const char* v = value();
+      if (!v || !*v) return Fail("--record needs a file, for example performance.gif");
+      if (!ReplayCanRecord()) return Fail("--record: this build has no GIF library");
+      record = v;
+    } else if (arg == "--svg") {
+      outputs.svg = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Fail("unknown option " + arg + " (see --help)");
     } else if (scriptPath.empty()) {
@@ -116,6 +136,12 @@ int main(int argc, char** argv) {
   std::error_code dirError;
   std::filesystem::create_directories(out, dirError);
   if (!std::filesystem::is_directory(out)) return Fail("cannot use output directory " + out);
+  if (!record.empty()) {
+    if (config.width == 0 || config.height == 0 || config.width > 65535 || config.height > 65535)
+      return Fail("--record needs a --size from 1x1 to 65535x65535");
+    outputs.recordPath = (std::filesystem::path(out) / record).string();
+  }
+  outputs.progress = isatty(fileno(stderr));
 
-  return RunReplay(commands, config, out);
+  return RunReplay(commands, config, out, outputs);
 }

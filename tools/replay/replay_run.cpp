@@ -1,14 +1,81 @@
 #include "tools/replay/replay_run.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
+#include "render/export_stream.h"
+#include "render/illustrator_export.h"
 #include "render/surface.h"
 #include "shell/keyboard.h"
 #include "shell/shell.h"
 #include "tools/image_files.h"
+#include "tools/replay/svg_export.h"
+#ifdef GLYPHORAMA_GIFLIB
+#include "tools/replay/record_gif.h"
+#endif
 
-int RunReplay(const std::vector<ScriptCommand>& commands, const HeadlessConfig& config, const std::string& outDirectory) {
+namespace {
+
+// The loop turns a script takes: one per message, and the closing turn.
+uint32_t TurnsOf(const std::vector<ScriptCommand>& commands) {
+  uint64_t turns = 1;
+  for (const ScriptCommand& c : commands) {
+    using Kind = ScriptCommand::Kind;
+    if (c.kind == Kind::Wait) turns += uint64_t(c.a);
+    else if (c.kind != Kind::Stall && c.kind != Kind::Clipboard && c.kind != Kind::Snapshot) turns += 1;
+  }
+  return uint32_t(std::min<uint64_t>(turns, UINT32_MAX));
+}
+
+// "turn N of M" on standard error, rewritten in place with a carriage return. It first shows
+// after a second of real time, so short replays print nothing, and is wiped at the end.
+class ProgressLine {
+ public:
+  explicit ProgressLine(uint32_t totalTurns) : total_(totalTurns), start_(std::chrono::steady_clock::now()) {}
+  ~ProgressLine() {
+    if (width_) std::fprintf(stderr, "\r%*s\r", width_, "");
+  }
+  void Update(uint32_t turn, int64_t frames) {
+    const uint32_t permille = uint32_t(uint64_t(turn) * 1000 / (total_ ? total_ : 1));
+    if (permille == permille_ && width_) return;
+    if (!width_ && std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
+    permille_ = permille;
+    char line[128];
+    int n = std::snprintf(line, sizeof line, "glyphorama-replay: turn %u of %u (%u%%)", turn, total_, permille / 10);
+    if (frames >= 0) n += std::snprintf(line + n, sizeof line - size_t(n), ", %lld frames recorded", (long long)frames);
+    std::fprintf(stderr, "\r%s%*s", line, width_ > n ? width_ - n : 0, "");
+    std::fflush(stderr);
+    width_ = std::max(width_, n);
+  }
+
+ private:
+  uint32_t total_;
+  std::chrono::steady_clock::time_point start_;
+  uint32_t permille_ = 0;
+  int width_ = 0;  // the longest line shown so far; 0 while nothing is shown
+};
+
+// An export seen while it was drawn: its file name and the surface's size.
+struct ExportSeen {
+  std::string name;
+  int32_t width, height;
+};
+
+}  // namespace
+
+bool ReplayCanRecord() {
+#ifdef GLYPHORAMA_GIFLIB
+  return true;
+#else
+  return false;
+#endif
+}
+
+int RunReplay(const std::vector<ScriptCommand>& commands, const HeadlessConfig& config, const std::string& outDirectory,
+              const ReplayOutputs& outputs) {
   HeadlessReset(config);
   SetExportDirectory(outDirectory.c_str());
   bool snapshotsWritten = true;
@@ -37,7 +104,53 @@ int RunReplay(const std::vector<ScriptCommand>& commands, const HeadlessConfig& 
     }
   }
   HeadlessQueueClose();
+
+  bool outputsWritten = true;
+#ifdef GLYPHORAMA_GIFLIB
+  std::unique_ptr<GifRecorder> recorder;
+  if (!outputs.recordPath.empty()) {
+    recorder = std::make_unique<GifRecorder>();
+    if (!recorder->Open(outputs.recordPath, config.width, config.height)) {
+      std::fprintf(stderr, "glyphorama-replay: cannot record into %s\n", outputs.recordPath.c_str());
+      recorder.reset();
+      outputsWritten = false;
+    }
+  }
+#endif
+  std::unique_ptr<ProgressLine> progress;
+  if (outputs.progress) progress = std::make_unique<ProgressLine>(TurnsOf(commands));
+  std::vector<ExportSeen> exports;
+  uint64_t presentedVersion = 0;
+  bool presented = false;
+  HeadlessOnPresent([&](const Bitmap& surface) {
+    const uint32_t tick = PlatformTickCount();
+    const bool unchanged = presented && surfaceVersion == presentedVersion;
+    presented = true, presentedVersion = surfaceVersion;
+    int64_t frames = -1;
+#ifdef GLYPHORAMA_GIFLIB
+    if (recorder) recorder->Present(surface, tick, unchanged), frames = recorder->FramesWritten();
+#endif
+    // The export switch is set while an export draws its frame; its file is named from the tick.
+    if (outputs.svg && exportActive && (exports.empty() || exports.back().name != ExportFileName(tick)))
+      exports.push_back({ExportFileName(tick), surface.width, surface.height});
+    if (progress) progress->Update(HeadlessTurns(), frames);
+  });
   const int exitCode = RunProgram();
+  HeadlessOnPresent(nullptr);
+  progress.reset();
   SetExportDirectory(nullptr);
-  return snapshotsWritten ? exitCode : 1;
+
+#ifdef GLYPHORAMA_GIFLIB
+  if (recorder && !recorder->Finish(PlatformTickCount())) {
+    std::fprintf(stderr, "glyphorama-replay: cannot write %s\n", outputs.recordPath.c_str());
+    outputsWritten = false;
+  }
+#endif
+  for (const ExportSeen& e : exports) {
+    const std::string path = (std::filesystem::path(outDirectory) / e.name).string();
+    if (WriteSvgBesideExport(path, e.width, e.height)) continue;
+    std::fprintf(stderr, "glyphorama-replay: cannot write the SVG of %s\n", path.c_str());
+    outputsWritten = false;
+  }
+  return snapshotsWritten && outputsWritten ? exitCode : 1;
 }

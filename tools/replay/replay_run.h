@@ -7,7 +7,19 @@
 #include "platform/headless/headless_platform.h"
 #include "tools/replay/script.h"
 
+// What a replay writes besides its snapshots and exports.
+struct ReplayOutputs {
+  std::string recordPath;  // not empty: every present recorded into this animated GIF
+  bool svg = false;        // an SVG beside every export's vector file
+  bool progress = false;   // a progress line on standard error, updated in place, once a run is long
+};
+
+// Whether this build can record GIFs (it has giflib).
+bool ReplayCanRecord();
+
 // Queues the commands, runs start-up, the loop and exit, and returns the exit code: the
-// program's own (0), or 1 when a snapshot could not be written. Exports and relative snapshot
-// paths go to outDirectory, which must exist.
-int RunReplay(const std::vector<ScriptCommand>& commands, const HeadlessConfig& config, const std::string& outDirectory);
+// program's own (0), or 1 when a snapshot, the recording or an SVG could not be written.
+// Exports and relative snapshot paths go to outDirectory, which must exist; recordPath is taken
+// as it is.
+int RunReplay(const std::vector<ScriptCommand>& commands, const HeadlessConfig& config, const std::string& outDirectory,
+              const ReplayOutputs& outputs = {});

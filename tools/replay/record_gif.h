@@ -1,0 +1,47 @@
+// Recording a replay as an animated GIF: every picture the program presents becomes a frame,
+// one bit deep (a palette of black and white), shown for as long as the virtual clock kept it on
+// the window.
+//
+//   - A frame's delay is the time from its present to the next different picture, in GIF
+//     centiseconds. Frame boundaries are rounded to the nearest centisecond of the time since
+//     the first present, so the remainders carry over and the delays add up to the whole run.
+//   - Identical consecutive pictures (the paint messages copy the same surface again and again)
+//     make one longer frame. A picture that stood for less than half a centisecond (the flash
+//     and the border of an export, drawn within one tick) rounds to no time and is left out.
+//   - The GIF's screen is the virtual display's size. A surface of another size (after a resize)
+//     is shown from the top-left corner, clipped, with white where it does not reach.
+//   - Each frame stores only the rectangle that changed since the frame before (frames are not
+//     disposed), and the animation loops forever.
+//   - The file is written under a temporary name and renamed into place at Finish, so a failed
+//     recording leaves no half-written GIF.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "render/raster.h"
+
+class GifRecorder {
+ public:
+  // Starts writing path (through path + ".part") for a screen of width x height; false when the
+  // file cannot be created or the size is empty or above the GIF's 65535.
+  bool Open(const std::string& path, int32_t width, int32_t height);
+  // A present of `surface` at virtual tick `tick`. `unchanged` says the caller knows the picture
+  // is the one presented last, which spares the comparison.
+  void Present(const Bitmap& surface, uint32_t tick, bool unchanged);
+  // Writes the frames still held, ending the last one at `tick`, and renames the file into
+  // place; false (and no file) when anything could not be written.
+  bool Finish(uint32_t tick);
+  // Frames written to the file so far.
+  uint32_t FramesWritten() const;
+
+  GifRecorder();
+  ~GifRecorder();
+  GifRecorder(const GifRecorder&) = delete;
+  GifRecorder& operator=(const GifRecorder&) = delete;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
