@@ -1,7 +1,11 @@
 #include "tools/image_files.h"
 
+#ifdef GLYPHORAMA_LIBPNG
 #include <png.h>
+#endif
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -53,6 +57,8 @@ bool WritePbm(const std::string& path, const Bitmap& bitmap) {
   });
 }
 
+#ifdef GLYPHORAMA_LIBPNG
+
 bool WritePng(const std::string& path, const Bitmap& bitmap) {
   if (bitmap.width <= 0 || bitmap.height <= 0) return false;  // PNG has no empty image
   return WriteAtomically(path, [&](std::FILE* file) {
@@ -75,3 +81,84 @@ bool WritePng(const std::string& path, const Bitmap& bitmap) {
     return true;
   });
 }
+
+#else  // no libpng: the same image, its pixels in stored (uncompressed) deflate blocks
+
+namespace {
+
+uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t size) {
+  static const auto table = [] {
+    std::vector<uint32_t> t(256);
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  crc = ~crc;
+  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+void PutBigEndian(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+}
+
+// One chunk: length, type, data, and the CRC-32 of type and data.
+bool WriteChunk(std::FILE* file, const char type[4], const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> chunk;
+  chunk.reserve(data.size() + 12);
+  PutBigEndian(chunk, uint32_t(data.size()));
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  PutBigEndian(chunk, Crc32(0, chunk.data() + 4, data.size() + 4));
+  return std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const Bitmap& bitmap) {
+  if (bitmap.width <= 0 || bitmap.height <= 0) return false;  // PNG has no empty image
+  // The scanlines: each row's bytes behind filter type 0 (none).
+  const size_t rowBytes = size_t(bitmap.width + 7) / 8;
+  std::vector<uint8_t> raw;
+  raw.reserve((rowBytes + 1) * size_t(bitmap.height));
+  for (int32_t y = 0; y < bitmap.height; ++y) {
+    const uint8_t* row = bitmap.bits.data() + size_t(y) * size_t(bitmap.stride);
+    raw.push_back(0);
+    raw.insert(raw.end(), row, row + rowBytes);
+  }
+  // A zlib stream of stored blocks of at most 65535 bytes, then the Adler-32 of the scanlines.
+  std::vector<uint8_t> zlib = {0x78, 0x01};
+  for (size_t at = 0; at < raw.size();) {
+    const size_t size = std::min<size_t>(raw.size() - at, 65535);
+    const bool last = at + size == raw.size();
+    zlib.push_back(last ? 1 : 0);
+    zlib.push_back(uint8_t(size));
+    zlib.push_back(uint8_t(size >> 8));
+    zlib.push_back(uint8_t(~size));
+    zlib.push_back(uint8_t(~size >> 8));
+    zlib.insert(zlib.end(), raw.begin() + ptrdiff_t(at), raw.begin() + ptrdiff_t(at + size));
+    at += size;
+  }
+  uint32_t a = 1, b = 0;
+  for (uint8_t byte : raw) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  PutBigEndian(zlib, (b << 16) | a);
+
+  // One bit of gray, 1 = white: the surface's own rows.
+  std::vector<uint8_t> header;
+  PutBigEndian(header, uint32_t(bitmap.width));
+  PutBigEndian(header, uint32_t(bitmap.height));
+  header.insert(header.end(), {1, 0, 0, 0, 0});  // bit depth, gray, deflate, no filter, no interlace
+  return WriteAtomically(path, [&](std::FILE* file) {
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return std::fwrite(signature, 1, 8, file) == 8 && WriteChunk(file, "IHDR", header) &&
+           WriteChunk(file, "IDAT", zlib) && WriteChunk(file, "IEND", {});
+  });
+}
+
+#endif

@@ -1,0 +1,190 @@
+// The program on Windows: the native window, message loop, clipboard and present, through the
+// real Win32 API (built with MinGW-w64).
+//
+// Start-up runs in the shell's order: the cursor hidden, the desktop's rectangle, the window
+// class "w", the borderless window the size of the desktop, its device context, the cursor
+// parked just outside the bottom-right corner. The class's window procedure hands every message
+// to the shell's WindowProc, which answers paint messages without validating the window: the
+// update region is never emptied, so GetMessageA always has a paint message ready and the loop
+// never blocks.
+//
+// Two things spare the processor without changing a frame or a picture:
+//   - a turn first waits at most 1 ms for input when none is queued. The wait ends on the same
+//     system ticks that move GetTickCount, so a frame that falls due is not drawn any later;
+//   - a present copies nothing when the window already shows the surface as it stands: most
+//     presents answer paint messages between two frames. Every frame clears the surface, so each
+//     frame is copied whole, and whatever covered the window is gone by the next frame at the
+//     latest.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "render/raster.h"
+#include "render/surface.h"
+#include "shell/shell.h"
+
+struct PlatformWindow {
+  HWND window = nullptr;
+  HDC dc = nullptr;  // the window's device context, presented to
+};
+
+namespace {
+
+const char kClassName[] = "w";
+
+HINSTANCE instance = nullptr;
+int showCommand = SW_SHOWNORMAL;
+PlatformWindow mainWin32Window;
+MSG fetched = {};  // the message of this turn, with the time and cursor position it came with
+
+// The surface version that the window shows, when it shows one.
+struct Shown {
+  bool valid = false;
+  uint64_t version = 0;
+} shown;
+
+// A top-down one-bit device-independent bitmap: the surface's own rows, 0 black and 1 white.
+struct OneBitInfo {
+  BITMAPINFOHEADER header;
+  RGBQUAD colors[2];
+};
+
+LRESULT CALLBACK ClassWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Creation sends messages before CreateWindowExA returns: the handle is known from the first.
+  if (!mainWin32Window.window) mainWin32Window.window = hwnd;
+  if (hwnd != mainWin32Window.window) return DefWindowProcA(hwnd, message, wParam, lParam);
+  switch (message) {
+    case WM_WINDOWPOSCHANGED:
+    case WM_ACTIVATEAPP:
+    case WM_DISPLAYCHANGE:
+      shown.valid = false;  // the window may have lost what it showed
+      break;
+    default:
+      break;
+  }
+  return LRESULT(WindowProc(&mainWin32Window, uint32_t(message), uintptr_t(wParam), intptr_t(lParam)));
+}
+
+}  // namespace
+
+uint32_t PlatformTickCount() { return GetTickCount(); }
+
+void PlatformSpin() { SwitchToThread(); }
+
+void PlatformHideCursor() { ShowCursor(FALSE); }
+
+Rect PlatformDesktopRect() {
+  RECT r = {0, 0, 0, 0};
+  GetWindowRect(GetDesktopWindow(), &r);
+  return {int32_t(r.left), int32_t(r.top), int32_t(r.right), int32_t(r.bottom)};
+}
+
+bool PlatformRegisterWindowClass() {
+  WNDCLASSA windowClass = {};
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = ClassWindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconA(nullptr, IDI_WINLOGO);
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = CreateSolidBrush(RGB(255, 255, 255));
+  windowClass.lpszClassName = kClassName;
+  return RegisterClassA(&windowClass) != 0;
+}
+
+PlatformWindow* PlatformCreateWindow(int32_t width, int32_t height) {
+  HWND window = CreateWindowExA(0, kClassName, "w", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
+                                instance, nullptr);
+  if (!window) {
+    mainWin32Window = PlatformWindow();
+    return nullptr;
+  }
+  mainWin32Window.window = window;
+  ShowWindow(window, showCommand);
+  UpdateWindow(window);
+  mainWin32Window.dc = GetDC(window);
+  return &mainWin32Window;
+}
+
+void PlatformSetCursorPos(int32_t x, int32_t y) { SetCursorPos(x, y); }
+
+bool PlatformGetMessage(PlatformMessage* out) {
+  // Anything but the endless paint request is taken at once; otherwise wait up to 1 ms for it.
+  MsgWaitForMultipleObjectsEx(0, nullptr, 1, QS_ALLINPUT & ~QS_PAINT, MWMO_INPUTAVAILABLE);
+  const BOOL result = GetMessageA(&fetched, nullptr, 0, 0);
+  PlatformWindow* window = fetched.hwnd && fetched.hwnd == mainWin32Window.window ? &mainWin32Window : nullptr;
+  *out = {window, uint32_t(fetched.message), uintptr_t(fetched.wParam), intptr_t(fetched.lParam)};
+  return result != 0;
+}
+
+void PlatformDispatchMessage(const PlatformMessage& m) {
+  // The shell hands back the message of this turn; it goes out as it came in.
+  fetched.message = UINT(m.message);
+  fetched.wParam = WPARAM(m.wParam);
+  fetched.lParam = LPARAM(m.lParam);
+  TranslateMessage(&fetched);
+  DispatchMessageA(&fetched);
+}
+
+intptr_t PlatformDefaultWindowProc(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  return intptr_t(DefWindowProcA(window ? window->window : nullptr, UINT(message), WPARAM(wParam), LPARAM(lParam)));
+}
+
+void PlatformPostQuitMessage(int32_t code) { PostQuitMessage(code); }
+
+Rect PlatformWindowRect(PlatformWindow* window) {
+  RECT r = {0, 0, 0, 0};
+  if (window) GetWindowRect(window->window, &r);
+  return {int32_t(r.left), int32_t(r.top), int32_t(r.right), int32_t(r.bottom)};
+}
+
+void PlatformPresent(PlatformWindow* window, const Bitmap& surface) {
+  if (!window || !window->dc || surface.Empty()) return;
+  if (shown.valid && shown.version == surfaceVersion) return;
+  OneBitInfo info = {};
+  info.header.biSize = sizeof(BITMAPINFOHEADER);
+  info.header.biWidth = surface.width;
+  info.header.biHeight = -surface.height;  // rows from the top down
+  info.header.biPlanes = 1;
+  info.header.biBitCount = 1;
+  info.header.biCompression = BI_RGB;
+  info.header.biClrUsed = 2;
+  info.colors[1] = {255, 255, 255, 0};
+  const int copied = SetDIBitsToDevice(window->dc, 0, 0, DWORD(surface.width), DWORD(surface.height), 0, 0, 0,
+                                       UINT(surface.height), surface.bits.data(),
+                                       reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS);
+  shown = {copied != 0, surfaceVersion};
+}
+
+bool PlatformReadClipboardText(std::string* text) {
+  if (!OpenClipboard(nullptr)) return false;
+  bool read = false;
+  if (IsClipboardFormatAvailable(CF_TEXT)) {
+    if (HANDLE handle = GetClipboardData(CF_TEXT)) {
+      if (const auto* locked = static_cast<const char*>(GlobalLock(handle))) {
+        // Up to the terminating zero, and never past the memory block.
+        text->assign(locked, strnlen(locked, GlobalSize(handle)));
+        GlobalUnlock(handle);
+        read = true;
+      }
+    }
+  }
+  CloseClipboard();
+  return read;
+}
+
+void PlatformRestoreDisplay() { ChangeDisplaySettingsA(nullptr, 0); }
+
+void PlatformReleaseWindow(PlatformWindow* window) {
+  if (window && window->dc) ReleaseDC(window->window, window->dc);
+  if (window) window->dc = nullptr;
+  shown = Shown();
+}
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nShowCmd) {
+  instance = hInstance;
+  showCommand = nShowCmd;
+  return RunProgram();
+}
