@@ -1,0 +1,349 @@
+// What glyphorama-replay writes for a user to show: each case runs the tool on a small script
+// and reads back the files it wrote.
+//   - The GIF of --record, decoded with giflib: its frames' delays, and each frame, composed as a
+//     viewer composes it, equal to the snapshot taken while that frame stood.
+//   - The export of every piece: rendered by Ghostscript, with a small prolog that defines the
+//     file's operators, it must show the snapshot of the same frame up to the way hairlines fall
+//     on pixels; and the SVG of --svg must parse as XML and hold the same groups and paths.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A picture as ink: 1 where it is not white.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> ink;
+  bool At(int x, int y) const { return ink[size_t(y) * size_t(width) + size_t(x)]; }
+  long Count() const { return long(std::count(ink.begin(), ink.end(), 1)); }
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Binary PBM (P4, 1 = black) or PGM (P5, ink below white).
+Picture ReadPnm(const fs::path& path) {
+  const std::string data = ReadFile(path);
+  size_t at = 0;
+  auto token = [&]() {
+    for (;;) {
+      while (at < data.size() && std::isspace(uint8_t(data[at]))) ++at;
+      if (at < data.size() && data[at] == '#') at = data.find('\n', at);
+      else break;
+    }
+    const size_t start = at;
+    while (at < data.size() && !std::isspace(uint8_t(data[at]))) ++at;
+    return data.substr(start, at - start);
+  };
+  Picture p;
+  const std::string magic = token();
+  p.width = std::stoi(token());
+  p.height = std::stoi(token());
+  if (magic == "P5") token();  // the largest value
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data.data()) + at + 1;
+  p.ink.resize(size_t(p.width) * size_t(p.height));
+  const size_t rowBytes = magic == "P5" ? size_t(p.width) : size_t(p.width + 7) / 8;
+  EXPECT_EQ(data.size() - at - 1, rowBytes * size_t(p.height)) << path;
+  if (data.size() - at - 1 < rowBytes * size_t(p.height)) return p;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      p.ink[size_t(y) * size_t(p.width) + size_t(x)] =
+          magic == "P5" ? bytes[size_t(y) * rowBytes + size_t(x)] < 255
+                        : (bytes[size_t(y) * rowBytes + size_t(x / 8)] >> (7 - x % 8)) & 1;
+  return p;
+}
+
+// Runs a command and returns what it printed; exitCode gets its exit status.
+std::string Capture(const std::string& command, int* exitCode) {
+  std::string out;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return *exitCode = -1, out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int status = pclose(pipe);
+  *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+class ReplayFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = fs::path(testing::TempDir()) / "replay_files" / name;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+
+  // Runs the script through glyphorama-replay with the options, writing into dir_.
+  void Replay(const std::string& options, const std::string& script) {
+    std::ofstream(dir_ / "script.replay") << script;
+    int exitCode;
+    const std::string errors = Capture(std::string("'") + GLYPHORAMA_REPLAY + "' " + options + " --out '" + dir_.string() +
+                                       "' '" + (dir_ / "script.replay").string() + "' 2>&1", &exitCode);
+    ASSERT_EQ(exitCode, 0) << errors;
+  }
+
+  fs::path dir_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The GIF recording.
+
+struct GifFrame {
+  int delayCs;
+  Picture picture;  // the whole screen after this frame, as a viewer shows it
+};
+
+std::vector<GifFrame> DecodeGif(const fs::path& path) {
+  std::vector<GifFrame> frames;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.string().c_str(), &error);
+  EXPECT_NE(gif, nullptr) << path << ": " << GifErrorString(error);
+  if (!gif) return frames;
+  EXPECT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+  EXPECT_NE(gif->SColorMap, nullptr);
+  EXPECT_EQ(gif->SColorMap ? gif->SColorMap->ColorCount : 0, 2) << "one bit deep";
+  Picture screen{gif->SWidth, gif->SHeight, std::vector<uint8_t>(size_t(gif->SWidth) * size_t(gif->SHeight), 0)};
+  for (int i = 0; i < gif->ImageCount && gif->SColorMap; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    GraphicsControlBlock control{};
+    EXPECT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK) << "frame " << i << " has no delay";
+    EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT) << "frame " << i;
+    const GifImageDesc& d = image.ImageDesc;
+    for (int y = 0; y < d.Height; ++y)
+      for (int x = 0; x < d.Width; ++x) {
+        const GifColorType c = gif->SColorMap->Colors[image.RasterBits[size_t(y) * size_t(d.Width) + size_t(x)]];
+        screen.ink[size_t(d.Top + y) * size_t(screen.width) + size_t(d.Left + x)] = c.Red + c.Green + c.Blue == 0;
+      }
+    frames.push_back({control.DelayTime, screen});
+  }
+  DGifCloseFile(gif, &error);
+  return frames;
+}
+
+struct RecordCase {
+  const char* name;
+  const char* size;
+  const char* script;
+  std::vector<int> delaysCs;
+  // Snapshots taken in the script and the frame that stood at the time.
+  std::vector<std::pair<const char*, int>> snapshots;
+};
+
+// The title piece from start-up: white until the first frame at tick 60, then the cursor box,
+// filled for the first half of every second and an outline for the other half; frames come
+// every 60 ms but only a change of picture makes a new GIF frame.
+const RecordCase kRecordCases[] = {
+    {"blinking_cursor", "160x120",
+     "wait 1\nsnapshot white.pbm\nwait 99\nsnapshot filled.pbm\nwait 500\nsnapshot outline.pbm\nwait 500\nsnapshot end.pbm\n",
+     // white 1..60, filled 60..540, outline 540..1020, filled 1020..1101 (the closing turn)
+     {6, 48, 48, 8},
+     {{"white.pbm", 0}, {"filled.pbm", 1}, {"outline.pbm", 2}, {"end.pbm", 3}}},
+    {"late_frame_remainders_carried", "160x120", "wait 535\nstall 9\nwait 600\nsnapshot end.pbm\n",
+     // The outline, due at 540, comes late at 545: 486 ms after the filled box and 475 ms before
+     // the next filled box, and the last frame stands 125 ms. Rounded one by one that would be
+     // 49 + 48 + 13 cs; from the rounded boundaries it is 48 + 48 + 12, adding up to the 1144 ms
+     // from the first present to the end.
+     {6, 48, 48, 12},
+     {{"end.pbm", 3}}},
+    {"export_flash_left_out", "160x120",
+     "wait 100\ndown ctrl\ndown s\nsnapshot bordered.pbm\nup s\nup ctrl\nwait 100\nsnapshot end.pbm\n",
+     // The export at tick 102 flashes its thick frame and draws the frame within the tick: only
+     // the frame with its border is seen, until the next frame at 120.
+     {6, 4, 2, 8},
+     {{"bordered.pbm", 2}, {"end.pbm", 3}}},
+    {"resized_window", "160x120", "wait 100\nresize 80 200\nwait 100\nsnapshot end.pbm\n",
+     // The new surface (white from tick 102) shows from the top-left corner, clipped to 120 rows,
+     // white beside it; its first frame comes at 120.
+     {6, 4, 2, 8},
+     {{"end.pbm", 3}}},
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+
+class Record : public ReplayFiles, public testing::WithParamInterface<RecordCase> {};
+
+TEST_P(Record, FramesAndDelays) {
+  const RecordCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Replay(std::string("--size ") + c.size + " --record clip.gif", c.script));
+  const std::vector<GifFrame> frames = DecodeGif(dir_ / "clip.gif");
+  std::vector<int> delays;
+  for (const GifFrame& f : frames) delays.push_back(f.delayCs);
+  EXPECT_EQ(delays, c.delaysCs);
+  for (const auto& [file, index] : c.snapshots) {
+    SCOPED_TRACE(file);
+    ASSERT_LT(size_t(index), frames.size());
+    const Picture& frame = frames[size_t(index)].picture;
+    const Picture snapshot = ReadPnm(dir_ / file);
+    for (int y = 0; y < frame.height; ++y)
+      for (int x = 0; x < frame.width; ++x) {
+        const bool ink = x < snapshot.width && y < snapshot.height && snapshot.At(x, y);
+        ASSERT_EQ(frame.At(x, y), ink) << "pixel " << x << "," << y << " of frame " << index;
+      }
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "clip.gif.part"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gif, Record, testing::ValuesIn(kRecordCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// The export of each piece, in a PostScript interpreter and as SVG.
+
+// The file's operators: u and U group (save and restore the graphics state), m and l build the
+// path, B fills it (even-odd, as the surface fills) and strokes it, K sets the CMYK colour. Lines
+// are hairlines, one device pixel. The page's origin is the surface's pixel (629, 224) with y up;
+// at 72 dpi a point is a pixel, and the device's origin is the bottom-left corner.
+std::string Prolog(int height) {
+  return "/u { gsave } bind def\n/U { grestore } bind def\n/m { moveto } bind def\n/l { lineto } bind def\n"
+         "/B { gsave eofill grestore stroke } bind def\n/K { setcmykcolor } bind def\n0 setlinewidth\n"
+         "629 " + std::to_string(height - 224) + " translate\n";
+}
+
+int CountWords(const std::string& text, const std::string& word) {
+  std::istringstream words(text);
+  int n = 0;
+  for (std::string w; words >> w;) n += w == word;
+  return n;
+}
+
+struct ExportCase {
+  const char* name;
+  const char* size;
+  const char* play;  // what happens before the export
+};
+
+// Each piece with something typed into it; the title at its full picture.
+const ExportCase kExportCases[] = {
+    {"title", "1280x720", "wait 8000\n"},
+    {"chain", "640x480", "wait 1000\npress 0\nwait 700\ntype hello, world\\nagain\nwait 1500\n"},
+    {"launch", "640x480", "wait 1000\npress 1\nwait 700\ntype Words fly off.\nwait 1200\ntype and more\nwait 300\n"},
+    {"annotate", "640x480", "wait 1000\npress 2\nwait 700\ntype one word, then two. Why?\nwait 1500\n"},
+    {"ball", "640x480", "wait 1000\npress 3\nwait 700\ntype the ball knocks letters loose\nwait 2500\n"},
+    {"ring", "640x480", "wait 1000\npress 4\nwait 700\ntype around the ring\nwait 3000\n"},
+    {"lines", "640x480", "wait 1000\npress 5\nwait 700\ntype curling lines\\nof text\\nturn\nwait 1500\n"},
+    {"drum", "640x480", "wait 1000\npress 6\nwait 700\ntype on the drum\nwait 800\ntype turning\nwait 1000\n"},
+    {"grid_recorder", "640x480", "wait 1000\npress 7\nwait 700\ntype rhythm of typing \nwait 2000\n"},
+    {"char_map", "640x480", "wait 1000\npress 8\nwait 700\ntype the quick brown fox\nwait 1500\n"},
+    {"tree", "640x480", "wait 1000\npress 9\nwait 700\ntype branches\nwait 200\npress left\npress left\npress left\ntype ing\nwait 1500\n"},
+};
+
+void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.name; }
+
+class Export : public ReplayFiles, public testing::WithParamInterface<ExportCase> {
+ protected:
+  // Plays the case and exports, with a snapshot of the screen right after the export: the
+  // exported frame with its border. Returns the vector file.
+  fs::path PlayAndExport(const std::string& options) {
+    const ExportCase& c = GetParam();
+    Replay(std::string("--size ") + c.size + " " + options,
+           std::string(c.play) + "down ctrl\ndown s\nsnapshot frame.pbm\nup s\nup ctrl\n");
+    for (const auto& entry : fs::directory_iterator(dir_))
+      if (entry.path().extension() == ".ai") return entry.path();
+    ADD_FAILURE() << "no export written";
+    return {};
+  }
+};
+
+TEST_P(Export, GhostscriptRendersTheFrame) {
+  const fs::path exported = PlayAndExport("");
+  ASSERT_FALSE(exported.empty());
+  const Picture snapshot = ReadPnm(dir_ / "frame.pbm");
+  std::ofstream(dir_ / "prolog.ps") << Prolog(snapshot.height);
+  std::ofstream(dir_ / "showpage.ps") << "showpage\n";
+  int exitCode;
+  const std::string errors = Capture(
+      "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 -dDEVICEWIDTHPOINTS=" + std::to_string(snapshot.width) +
+          " -dDEVICEHEIGHTPOINTS=" + std::to_string(snapshot.height) + " -dFIXEDMEDIA -sOutputFile='" +
+          (dir_ / "gs.pgm").string() + "' '" + (dir_ / "prolog.ps").string() + "' '" + exported.string() + "' '" +
+          (dir_ / "showpage.ps").string() + "' 2>&1",
+      &exitCode);
+  ASSERT_EQ(exitCode, 0) << "Ghostscript (scripts/setup installs it): " << errors;
+  EXPECT_EQ(errors, "");
+  const Picture rendered = ReadPnm(dir_ / "gs.pgm");
+  ASSERT_EQ(rendered.width, snapshot.width);
+  ASSERT_EQ(rendered.height, snapshot.height);
+
+  // The interpreter draws hairlines by its own rules: it sets both end pixels of a line (the
+  // screen leaves out the last), draws a dot for a stroke shorter than a pixel (the screen draws
+  // nothing) and fills every pixel a polygon touches. So the pictures may differ by a pixel or
+  // two along every stroke, and the interpreter's has more ink, mostly in small lettering made of
+  // short strokes. The geometry must not differ: every inked pixel of the screen has ink of the
+  // interpreter's within two pixels, and so has every inked pixel of the interpreter's but the
+  // dots of strokes that the screen does not draw at all, one in a thousand at most.
+  auto strays = [](const Picture& a, const Picture& b) {
+    long n = 0;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) {
+        if (!a.At(x, y)) continue;
+        bool near = false;
+        for (int dy = -2; dy <= 2 && !near; ++dy)
+          for (int dx = -2; dx <= 2 && !near; ++dx)
+            near = x + dx >= 0 && x + dx < b.width && y + dy >= 0 && y + dy < b.height && b.At(x + dx, y + dy);
+        n += !near;
+      }
+    return n;
+  };
+  EXPECT_EQ(strays(snapshot, rendered), 0) << "ink on the screen that the interpreter did not draw";
+  EXPECT_LE(strays(rendered, snapshot), rendered.Count() / 1000) << "ink drawn by the interpreter that the screen does not show";
+  const double inkRatio = double(rendered.Count()) / double(snapshot.Count());
+  EXPECT_GE(inkRatio, 0.95) << rendered.Count() << " inked pixels rendered, " << snapshot.Count() << " on the screen";
+  EXPECT_LE(inkRatio, 1.3) << rendered.Count() << " inked pixels rendered, " << snapshot.Count() << " on the screen";
+}
+
+TEST_P(Export, SvgHoldsTheSamePaths) {
+  const fs::path exported = PlayAndExport("--svg");
+  ASSERT_FALSE(exported.empty());
+  const fs::path svg = fs::path(exported).replace_extension(".svg");
+  ASSERT_TRUE(fs::exists(svg));
+  int exitCode;
+  const std::string errors = Capture("xmllint --noout '" + svg.string() + "' 2>&1", &exitCode);
+  ASSERT_EQ(exitCode, 0) << "xmllint (scripts/setup installs it): " << errors;
+
+  auto count = [&](const std::string& xpath) {
+    int code;
+    const std::string n = Capture("xmllint --xpath \"count(" + xpath + ")\" '" + svg.string() + "'", &code);
+    EXPECT_EQ(code, 0) << xpath;
+    return std::atoi(n.c_str());
+  };
+  const std::string words = ReadFile(exported);
+  EXPECT_EQ(count("//*[local-name()='path']"), CountWords(words, "B"));
+  // One <g> holds the whole picture, flipped; the file's groups nest inside it.
+  EXPECT_EQ(count("//*[local-name()='g']") - 1, CountWords(words, "u"));
+  // The polygons (paths of three points or more) are filled, the lines not; the four border
+  // lines carry the border's colour.
+  int polygons = 0, points = 0;
+  std::istringstream in(words);
+  for (std::string w; in >> w;) {
+    if (w == "m") points = 1;
+    if (w == "l") ++points;
+    if (w == "B") polygons += points >= 3;
+  }
+  EXPECT_EQ(count("//*[local-name()='path'][@fill='black']"), polygons);
+  EXPECT_EQ(count("//*[local-name()='path'][@stroke='#21ffb8']"), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, Export, testing::ValuesIn(kExportCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
