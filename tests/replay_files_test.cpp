@@ -145,8 +145,8 @@ struct RecordCase {
   const char* name;
   const char* size;
   const char* script;
-  std::vector<int> delaysCs;
-  // Snapshots taken in the script and the frame that stood at the time.
+  std::vector<int> delaysCs;  // empty: not checked one by one
+  // Snapshots taken in the script and the frame that stood at the time (-1: the last).
   std::vector<std::pair<const char*, int>> snapshots;
 };
 
@@ -172,6 +172,11 @@ const RecordCase kRecordCases[] = {
      // the frame with its border is seen, until the next frame at 120.
      {6, 4, 2, 8},
      {{"bordered.pbm", 2}, {"end.pbm", 3}}},
+    {"slide_between_pieces", "160x120", "wait 1000\npress 0\nwait 100\nsnapshot end.pbm\n",
+     // The slide draws a picture every 10 ms; the GIF keeps every other one. Only checked: no
+     // frame shorter than 2 cs, and the last frame is the last picture.
+     {},
+     {{"end.pbm", -1}}},
     {"resized_window", "160x120", "wait 100\nresize 80 200\nwait 100\nsnapshot end.pbm\n",
      // The new surface (white from tick 102) shows from the top-left corner, clipped to 120 rows,
      // white beside it; its first frame comes at 120.
@@ -187,11 +192,17 @@ TEST_P(Record, FramesAndDelays) {
   const RecordCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(Replay(std::string("--size ") + c.size + " --record clip.gif", c.script));
   const std::vector<GifFrame> frames = DecodeGif(dir_ / "clip.gif");
+  ASSERT_FALSE(frames.empty());
   std::vector<int> delays;
   for (const GifFrame& f : frames) delays.push_back(f.delayCs);
-  EXPECT_EQ(delays, c.delaysCs);
-  for (const auto& [file, index] : c.snapshots) {
+  if (!c.delaysCs.empty()) {
+    EXPECT_EQ(delays, c.delaysCs);
+  }
+  // Browsers show a frame of less than 2 cs for 10 cs.
+  EXPECT_GE(*std::min_element(delays.begin(), delays.end() - 1), 2) << testing::PrintToString(delays);
+  for (auto [file, index] : c.snapshots) {
     SCOPED_TRACE(file);
+    if (index < 0) index += int(frames.size());
     ASSERT_LT(size_t(index), frames.size());
     const Picture& frame = frames[size_t(index)].picture;
     const Picture snapshot = ReadPnm(dir_ / file);

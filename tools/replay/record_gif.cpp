@@ -24,6 +24,9 @@ struct Box {
 };
 
 constexpr uint64_t kLongestDelayCs = 65535;  // a GIF delay is 16 bits
+// Browsers show a frame of less than 2 cs for 10 cs, which would slow the slide between pieces
+// (a picture every 10 ms) fivefold: a picture must stand 2 cs to get a frame of its own.
+constexpr uint64_t kShortestDelayCs = 2;
 
 // Columns x and up of a row whose bits differ, or -1; rows are MSB first.
 int32_t FirstDifference(const uint8_t* a, const uint8_t* b, int32_t bytes) {
@@ -190,9 +193,9 @@ void GifRecorder::Present(const Bitmap& surface, uint32_t tick, bool unchanged) 
   s.Fit(surface);
   if (!s.held.empty() && s.fitted.bits == s.held.back().picture.bits) return;
   const uint64_t now = s.NowCs();
-  if (!s.held.empty() && s.held.back().startCs == now) {
-    // The held picture never stood for a centisecond: this one takes its place, and merges with
-    // the one before when they are the same.
+  if (!s.held.empty() && now - s.held.back().startCs < kShortestDelayCs) {
+    // The held picture did not stand long enough for a frame: this one takes its place, and
+    // merges with the one before when they are the same.
     s.held.back().picture.bits.swap(s.fitted.bits);
     if (s.held.size() == 2 && s.held[0].picture.bits == s.held[1].picture.bits) s.held.pop_back();
     return;
@@ -209,7 +212,6 @@ bool GifRecorder::Finish(uint32_t tick) {
   if (!s.gif) return false;
   s.Advance(tick);
   const uint64_t end = s.NowCs();
-  if (s.held.size() == 2 && s.held[1].startCs == end) s.held.pop_back();
   for (size_t i = 0; i < s.held.size(); ++i)
     s.Write(s.held[i].picture, (i + 1 < s.held.size() ? s.held[i + 1].startCs : end) - s.held[i].startCs);
   s.held.clear();

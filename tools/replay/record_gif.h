@@ -6,8 +6,10 @@
 //     centiseconds. Frame boundaries are rounded to the nearest centisecond of the time since
 //     the first present, so the remainders carry over and the delays add up to the whole run.
 //   - Identical consecutive pictures (the paint messages copy the same surface again and again)
-//     make one longer frame. A picture that stood for less than half a centisecond (the flash
-//     and the border of an export, drawn within one tick) rounds to no time and is left out.
+//     make one longer frame. A picture that stood for less than 2 cs is left out and the next
+//     one starts in its place: the flash of an export, drawn within one tick, and every other
+//     picture of the slide between pieces (browsers would show frames under 2 cs for 10 cs).
+//     Only the last picture is kept however briefly it stood.
 //   - The GIF's screen is the virtual display's size. A surface of another size (after a resize)
 //     is shown from the top-left corner, clipped, with white where it does not reach.
 //   - Each frame stores only the rectangle that changed since the frame before (frames are not
