@@ -45,8 +45,9 @@ TEXT may hold \n \r \t \b \\ and \xHH. KEY is a name (a-z, 0-9, f1-f12, shift, c
 enter, backspace, tab, space, left, up, right, down, capslock, insert, delete, home, end, pageup,
 pagedown, pause, numlock, scrolllock, lwin, rwin, menu, kp0-kp9, kpmul, kpadd, kpsep, kpsub,
 kpdec, kpdiv, ; = , - . / ` [ \ ] ') or vkN for a virtual-key code 0-255.
-Ctrl+S exports, Ctrl+V pastes, Escape quits; at the end the window is closed. Exit code 0, or 2
-for bad arguments or a bad script (reported with its line number; nothing runs).
+Ctrl+S exports, Ctrl+V pastes, Escape quits; at the end the window is closed. Exit code 0; 1 when
+a snapshot, the recording or an SVG could not be written; 2 for bad arguments or a bad script
+(reported with its line number; nothing runs).
 
 --print-font prints the stroke font, one glyph a line: its code, then its strokes as
 x1 y1 x2 y2 groups in hundredths of a unit, y upward.

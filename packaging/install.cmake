@@ -1,0 +1,58 @@
+# Installing and packaging. `cmake --install` puts glyphorama and glyphorama-replay in bin/ and,
+# on Linux, the desktop entry, the icon and the manual pages where a desktop and man find them;
+# CPack makes a .deb on Linux (its dependencies read from the programs' libraries) and a .zip of
+# the programs for Windows.
+include(GNUInstallDirs)
+
+install(TARGETS glyphorama glyphorama-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+if(NOT WIN32)
+  set(packaging ${CMAKE_CURRENT_LIST_DIR})
+  install(FILES ${packaging}/glyphorama.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${packaging}/glyphorama.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+  # The manual pages, compressed as Debian keeps them (-n: no name or time inside, so the same
+  # page gives the same bytes).
+  find_program(GZIP gzip REQUIRED)
+  set(pages "")
+  foreach(page glyphorama.6 glyphorama-replay.1)
+    string(REGEX MATCH "[0-9]$" section ${page})
+    set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
+    add_custom_command(OUTPUT ${compressed}
+      COMMAND ${CMAKE_COMMAND} -E copy ${packaging}/${page} ${CMAKE_BINARY_DIR}/man/${page}
+      COMMAND ${GZIP} -9 -n -f ${CMAKE_BINARY_DIR}/man/${page}
+      DEPENDS ${packaging}/${page} VERBATIM)
+    install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+    list(APPEND pages ${compressed})
+  endforeach()
+  add_custom_target(manual_pages ALL DEPENDS ${pages})
+endif()
+
+set(CPACK_PACKAGE_NAME glyphorama)
+set(CPACK_PACKAGE_VENDOR "The Glyphorama developers")
+set(CPACK_PACKAGE_CONTACT "The Glyphorama developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive typographic art: what you type becomes 3-D line drawings of letters")
+set(CPACK_PACKAGE_DESCRIPTION "Glyphorama takes the whole screen and shows one piece at a time: a small \
+interactive sketch in which what you type is drawn as three-dimensional line drawings of letters that \
+turn, curl, fly off, float away, fan out into trees or replay the rhythm of your typing, black on white. \
+Ctrl+S saves the frame as a vector drawing. glyphorama-replay runs the program from a script, without a \
+screen, and keeps its pictures: stills, animated GIFs, vector files and SVGs.")
+set(CPACK_STRIP_FILES ON)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+  # dpkg-shlibdeps names the packages of the libraries the programs load (SDL2, libpng, giflib,
+  # the C and C++ runtimes).
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+include(CPack)
+
+# The install and the .deb, checked as a user gets them (the sanitizer build's programs need
+# the sanitizers' libraries, so only the plain build is packaged).
+if(GLYPHORAMA_TESTS AND NOT WIN32 AND NOT GLYPHORAMA_SANITIZE)
+  add_test(NAME packaging
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_package.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/packaging-check)
+endif()
