@@ -6,19 +6,20 @@
 // The primitives come from a seeded generator, in families: all eight octants, short and long
 // lines, horizontal, vertical and diagonal ones, lines whose exact minor coordinate falls on a half
 // (ties), lines from far outside the surface, and polygons that are convex, self-intersecting,
-// degenerate (two points, collinear, repeated points) or larger than the surface. Most of them lie
-// partly off the surface; half are drawn white on black.
+// degenerate (one or two points, collinear, repeated points) or larger than the surface. Each
+// draws on a surface of its own size, most of them partly off it; half are drawn white on black.
 //
-// Prints the number of primitives compared and, for any that differ, the case and its pixels.
-// Exit code 0 when every pixel agreed. Usage: gdi_parity [SEED]
+// Prints, per family, how many primitives were compared, how many of them drew on the surface at
+// all and how many differ, with the case and its pixels for each that differs. Exit code 0 when
+// every pixel agreed. Usage: gdi_parity [SEED]
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
 
-#include <algorithm>
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -136,14 +137,20 @@ Bitmap DrawOurs(const Case& c) {
 struct Generator {
   Random random;
   std::vector<Case> cases;
+  int32_t width = 1, height = 1;  // the surface of the next case
 
-  Case& Add(const char* family, bool polygon, std::vector<PixelPoint> points) {
-    const int32_t width = random.Between(1, 72), height = random.Between(1, 56);
-    cases.push_back({family, polygon, random.Chance(), width, height, std::move(points)});
-    return cases.back();
+  // Each case draws on a surface of its own size, chosen before its points.
+  void NextSurface() {
+    width = random.Between(1, 72);
+    height = random.Between(1, 56);
   }
-  // A point on or near a surface of about 72 x 56, up to `margin` pixels outside it.
-  PixelPoint Near(int32_t margin) { return {random.Between(-margin, 72 + margin), random.Between(-margin, 56 + margin)}; }
+  void Add(const char* family, bool polygon, std::vector<PixelPoint> points) {
+    cases.push_back({family, polygon, random.Chance(), width, height, std::move(points)});
+  }
+  // A point on the surface or up to `margin` pixels outside it.
+  PixelPoint Near(int32_t margin) {
+    return {random.Between(-margin, width - 1 + margin), random.Between(-margin, height - 1 + margin)};
+  }
 
   void Line(const char* family, PixelPoint from, int32_t dx, int32_t dy) {
     Add(family, false, {from, {from.x + dx, from.y + dy}});
@@ -152,25 +159,30 @@ struct Generator {
   void Octants(int count) {
     // Octant o: the major axis, and the signs of dx and dy.
     for (int i = 0; i < count; ++i) {
+      NextSurface();
       const int octant = i % 8;
       int32_t major = random.Between(1, 90), minor = random.Between(0, major);
       if (octant & 4) std::swap(major, minor);  // y-major (a diagonal either way)
       const int32_t dx = (octant & 1) ? -major : major, dy = (octant & 2) ? -minor : minor;
-      const PixelPoint from = Near(12);
+      const PixelPoint from = Near(4);
       Line("octant", from, dx, dy);
     }
   }
   void Short(int count) {
     for (int i = 0; i < count; ++i) {
-      const PixelPoint from = Near(3);
+      NextSurface();
+      const PixelPoint from = Near(2);
       const int32_t dx = random.Between(-3, 3), dy = random.Between(-3, 3);
       Line("short", from, dx, dy);
     }
   }
   void AxisAndDiagonal(int count) {
     for (int i = 0; i < count; ++i) {
-      const PixelPoint from = Near(20);
+      NextSurface();
+      // Off the surface by at most one pixel across the line, by up to 40 along it.
+      const PixelPoint along = Near(40), across = Near(1);
       const int32_t length = random.Between(-100, 100);
+      const PixelPoint from = i % 4 == 0 ? PixelPoint{along.x, across.y} : i % 4 == 1 ? PixelPoint{across.x, along.y} : across;
       switch (i % 4) {
         case 0: Line("horizontal", from, length, 0); break;
         case 1: Line("vertical", from, 0, length); break;
@@ -183,24 +195,27 @@ struct Generator {
     // dx = 2m and dy odd (or the other way round): the exact minor coordinate of the pixel at
     // step k is a half whenever k * dy = m (mod 2m).
     for (int i = 0; i < count; ++i) {
+      NextSurface();
       const int32_t m = random.Between(1, 40);
       int32_t odd = 2 * random.Between(0, m - 1) + 1;  // below 2m: the even axis is the major one
       int32_t dx = 2 * m, dy = odd;
       if (i & 1) std::swap(dx, dy);
       if (i & 2) dx = -dx;
       if (i & 4) dy = -dy;
-      const PixelPoint from = Near(10);
+      const PixelPoint from = Near(4);
       Line("tie", from, dx, dy);
     }
   }
   void Long(int count) {
-    // Through the surface from far away; some never touch it.
+    // Through the surface from far away; some never touch it. GDI's own arithmetic holds to
+    // coordinates of about 2^27 (Windows documents that limit), so the ends stay below it.
     for (int i = 0; i < count; ++i) {
+      NextSurface();
       const PixelPoint through = Near(30);
-      const int32_t reach = i % 3 == 0 ? 100000 : 3000;
+      const int32_t reach = i % 3 == 0 ? 3000 : i % 3 == 1 ? 100000 : 1 << 26;
       const int32_t dx = random.Between(-reach, reach), dy = random.Between(-reach, reach);
       const int32_t t = random.Between(1, 9);
-      const PixelPoint from = {through.x - dx * t / 10, through.y - dy * t / 10};
+      const PixelPoint from = {through.x - int32_t(int64_t(dx) * t / 10), through.y - int32_t(int64_t(dy) * t / 10)};
       Line("long", from, dx, dy);
     }
   }
@@ -212,11 +227,12 @@ struct Generator {
   }
   void Polygons(int count) {
     for (int i = 0; i < count; ++i) {
+      NextSurface();
       switch (i % 8) {
         case 0: Add("triangle", true, Points(3, 16)); break;
         case 1: Add("quadrilateral", true, Points(4, 16)); break;
         case 2: Add("polygon", true, Points(random.Between(5, 12), 24)); break;  // self-intersecting, mostly
-        case 3: Add("two-point polygon", true, Points(2, 16)); break;
+        case 3: Add("one- or two-point polygon", true, Points(random.Between(1, 2), 16)); break;
         case 4: {
           // Collinear: points on one line through a start point, in any order.
           const PixelPoint start = Near(10);
@@ -272,6 +288,12 @@ int main(int argc, char** argv) {
   generator.Long(2000);
   generator.Polygons(8000);
 
+  // Per family: primitives compared, those that drew on the surface at all, those that differ.
+  struct Tally {
+    const char* family;
+    int compared = 0, drew = 0, differ = 0;
+  };
+  std::vector<Tally> tallies;
   int differing = 0;
   for (const Case& c : generator.cases) {
     GdiSurface gdi(c.width, c.height);
@@ -279,14 +301,24 @@ int main(int argc, char** argv) {
     const Bitmap ours = DrawOurs(c);
     std::string pixels;
     int count = 0;
+    bool drew = false;
     for (int32_t y = 0; y < c.height; ++y)
-      for (int32_t x = 0; x < c.width; ++x)
+      for (int32_t x = 0; x < c.width; ++x) {
+        drew = drew || gdi.Pixel(x, y) == c.white;
         if (gdi.Pixel(x, y) != ours.Pixel(x, y) && ++count <= 12)
           pixels += " (" + std::to_string(x) + "," + std::to_string(y) + ") GDI " + (gdi.Pixel(x, y) ? "white" : "black");
+      }
+    auto tally = std::find_if(tallies.begin(), tallies.end(), [&](const Tally& t) { return t.family == c.family; });
+    if (tally == tallies.end()) tally = tallies.insert(tallies.end(), Tally{c.family});
+    ++tally->compared;
+    tally->drew += drew;
     if (count == 0) continue;
+    ++tally->differ;
     if (++differing <= 40)
       std::printf("DIFFERS %s\n  %d pixels:%s%s\n", Describe(c).c_str(), count, pixels.c_str(), count > 12 ? " ..." : "");
   }
+  for (const Tally& t : tallies)
+    std::printf("  %-26s %6d compared, %6d drew on the surface, %d differ\n", t.family, t.compared, t.drew, t.differ);
   std::printf("gdi_parity: seed %u, %zu primitives compared, %d differ\n", unsigned(seed), generator.cases.size(),
               differing);
   return differing == 0 ? 0 : 1;
