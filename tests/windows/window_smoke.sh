@@ -6,7 +6,7 @@
 #     pieces: the glyphs of the export that Ctrl+S then writes are those of the same keys replayed;
 #   - that export's header, colour line and trailer are byte for byte the Linux program's, and
 #     its border is the one of a 1024 x 768 screen;
-#   - Escape ends the program with exit code 0.
+#   - Escape ends the program with exit code 0, and so does the system's close command (Alt+F4).
 # Usage: window_smoke.sh PROGRAM REPLAY WINE_RUN WINEPREFIX LINUX_EXPORT WORKDIR
 #   WINE_RUN runs a console .exe with no display; LINUX_EXPORT is an export made on Linux.
 set -euo pipefail
@@ -64,23 +64,34 @@ printf 'ab\ncd' > clipboard.txt
 xclip -selection clipboard -quiet -i clipboard.txt > xclip.log 2>&1 &
 clipboard=$!
 
-(cd run && exec wine "$program") > app.out 2> app.err &
-app=$!
-window=
-for _ in $(seq 300); do window=$(xdotool search --name '^w$' 2>/dev/null | head -n1) && [ -n "$window" ] && break; sleep 0.1; done
-[ -n "$window" ] || fail "no window appeared"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-[ "$X,$Y,$WIDTH,$HEIGHT" = "0,0,1024,768" ] || fail "the window is at $X,$Y, $WIDTH x $HEIGHT, not the whole screen"
+# Starts the program and waits for its window, which must cover the screen and show the title's
+# cursor, filled or an outline, before the title's texts start growing at three seconds.
+Start() {
+  (cd run && exec wine "$program") >> app.out 2>> app.err &
+  app=$!
+  local window= shown=
+  for _ in $(seq 300); do window=$(xdotool search --name '^w$' 2>/dev/null | head -n1) && [ -n "$window" ] && break; sleep 0.1; done
+  [ -n "$window" ] || fail "no window appeared"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [ "$X,$Y,$WIDTH,$HEIGHT" = "0,0,1024,768" ] || fail "the window is at $X,$Y, $WIDTH x $HEIGHT, not the whole screen"
+  for _ in $(seq 25); do
+    xwd -root -silent | xwdtopnm 2>/dev/null | ppmtopgm | pgmtopbm -threshold > title.pbm
+    if cmp -s title.pbm replay/cursor-filled.pbm || cmp -s title.pbm replay/cursor-outline.pbm; then shown=1; break; fi
+    sleep 0.1
+  done
+  [ -n "$shown" ] || fail "the screen never showed the title's cursor as the replay draws it (title.pbm)"
+}
+# Waits for the program to end (5 s at most): it must end with exit code 0.
+Ended() {
+  for _ in $(seq 50); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
+  kill -0 $app 2>/dev/null && fail "still running 5 s after $1"
+  local code=0
+  wait $app || code=$?
+  app=
+  [ "$code" -eq 0 ] || fail "exit code $code after $1"
+}
 
-# The title's cursor, filled or an outline, until its texts start growing at three seconds.
-Screenshot() { xwd -root -silent | xwdtopnm 2>/dev/null | ppmtopgm | pgmtopbm -threshold > "$1"; }
-shown=
-for _ in $(seq 25); do
-  Screenshot title.pbm
-  if cmp -s title.pbm replay/cursor-filled.pbm || cmp -s title.pbm replay/cursor-outline.pbm; then shown=1; break; fi
-  sleep 0.1
-done
-[ -n "$shown" ] || fail "the screen never showed the title's cursor as the replay draws it (title.pbm)"
+Start
 
 xdotool key 0
 sleep 1.5  # the slide and the digit take 0.6 s; keys within 50 ms after them are dropped
@@ -107,10 +118,10 @@ Glyphs() { tr -d '\r' < "$1" | sed -n 5p | grep -o ' u [^uU]* U' | awk '{ print 
   fail "the typed and pasted glyphs differ: $(Glyphs "$exportFile") where the replay has $(Glyphs "$replayExport")"
 
 xdotool key Escape
-for _ in $(seq 50); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
-kill -0 $app 2>/dev/null && fail "still running 5 s after Escape"
-code=0
-wait $app || code=$?
-app=
-[ "$code" -eq 0 ] || fail "exit code $code"
+Ended Escape
+
+# The system's close command, through the default window procedure, ends it as well.
+Start
+xdotool key alt+F4
+Ended Alt+F4
 echo "windows window smoke: ok ($exportFile, glyph strokes $(Glyphs "$exportFile"))"
