@@ -57,7 +57,8 @@ for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
 [ -s display.txt ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 display.txt)"
 
-# A Wine session that began without a display (the other tests') cannot open windows.
+# A Wine session that began without a display (the replays above, the other tests') cannot open
+# windows: wait for it to end.
 timeout 30 wineserver -w || fail "the prefix's Wine session did not end"
 # The clipboard is set before Wine starts, so that Wine finds it there.
 printf 'ab\ncd' > clipboard.txt
