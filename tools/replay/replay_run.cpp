@@ -124,7 +124,7 @@ int RunReplay(const std::vector<ScriptCommand>& commands, const HeadlessConfig& 
   bool presented = false;
   HeadlessOnPresent([&](const Bitmap& surface) {
     const uint32_t tick = PlatformTickCount();
-    const bool unchanged = presented && surfaceVersion == presentedVersion;
+    [[maybe_unused]] const bool unchanged = presented && surfaceVersion == presentedVersion;
     presented = true, presentedVersion = surfaceVersion;
     int64_t frames = -1;
 #ifdef GLYPHORAMA_GIFLIB
