@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -89,9 +90,15 @@ class ReplayFiles : public testing::Test {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::path(testing::TempDir()) / "replay_files" / name;
+    // Apart per process, so that two builds' tests may run at once; kept when a case fails.
+    dir_ = fs::path(testing::TempDir()) / ("replay_files-" + std::to_string(getpid())) / name;
     fs::remove_all(dir_);
     fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code error;
+    if (!HasFailure()) fs::remove_all(dir_, error);
+    fs::remove(dir_.parent_path(), error);  // only once empty
   }
 
   // Runs the script through glyphorama-replay with the options, writing into dir_.
