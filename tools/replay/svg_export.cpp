@@ -53,10 +53,12 @@ std::string SvgFromExport(std::string_view exportText, int32_t width, int32_t he
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << width << "\" height=\"" << height
       << "\" viewBox=\"" << kPageLeft << ' ' << -kPageTop << ' ' << width << ' ' << height << "\">\n"
       << "<title>" << EscapeXml(title) << "</title>\n"
+      // Hairlines: one pixel wide however far the picture is scaled (not inherited from a group).
+      << "<style>path { vector-effect: non-scaling-stroke; }</style>\n"
       << "<rect x=\"" << kPageLeft << "\" y=\"" << -kPageTop << "\" width=\"" << width << "\" height=\"" << height
       << "\" fill=\"white\"/>\n"
       // The page's y grows upward, the SVG's downward.
-      << "<g transform=\"scale(1 -1)\" fill=\"none\" stroke=\"black\" stroke-width=\"1\" vector-effect=\"non-scaling-stroke\">\n";
+      << "<g transform=\"scale(1 -1)\" fill=\"none\" stroke=\"black\" stroke-width=\"1\">\n";
 
   std::string stroke;                 // empty: black
   std::vector<std::string> operands;  // numbers since the last operator
