@@ -5,19 +5,30 @@
 #include <cstring>
 #include <new>
 
+#include "render/shortcuts.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define GLYPHORAMA_SSE2 1
+#endif
+
+bool renderShortcuts = true;
+
 namespace {
 
 // Setup arithmetic for lines and edges that span the whole 32-bit range needs more than 64 bits
 // (k * dy reaches 2^64); the per-pixel stepping stays in 64 bits.
 __extension__ typedef __int128 Int128;
 
-Int128 FloorDiv(Int128 a, Int128 b) {  // b > 0
-  Int128 q = a / b;
+template <typename Wide>
+Wide FloorDiv(Wide a, Wide b) {  // b > 0
+  Wide q = a / b;
   return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
-Int128 CeilDiv(Int128 a, Int128 b) {  // b > 0
-  Int128 q = a / b;
+template <typename Wide>
+Wide CeilDiv(Wide a, Wide b) {  // b > 0
+  Wide q = a / b;
   return (a % b != 0 && a > 0) ? q + 1 : q;
 }
 
@@ -97,10 +108,10 @@ struct Edge {
 
   void StartAt(int64_t y) {
     Int128 n = Int128(y - yTop) * dx;
-    Int128 c = CeilDiv(n, dy);
+    Int128 c = CeilDiv<Int128>(n, dy);
     crossing = int64_t(c);
     rem = int64_t(n - c * dy);
-    quotStep = int64_t(FloorDiv(dx, dy));
+    quotStep = int64_t(FloorDiv<Int128>(dx, dy));
     remStep = dx - quotStep * dy;
   }
   void Step() {
@@ -193,8 +204,12 @@ void Bitmap::Fill(bool white) {
   if (!bits.empty()) std::memset(bits.data(), white ? 0xFF : 0x00, bits.size());
 }
 
-void RasterLine(Bitmap& bitmap, bool white, PixelPoint from, PixelPoint to) {
-  if (bitmap.Empty()) return;
+namespace {
+
+// The exact line: stepped at once when both ends are on the bitmap, clipped otherwise. The
+// clipping arithmetic runs in Wide, which must hold products of two coordinate differences.
+template <typename Wide>
+void ExactLine(Bitmap& bitmap, bool white, PixelPoint from, PixelPoint to) {
   const int64_t dx = int64_t(to.x) - from.x, dy = int64_t(to.y) - from.y;
   if (dx == 0 && dy == 0) return;
   const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
@@ -228,22 +243,22 @@ void RasterLine(Bitmap& bitmap, bool white, PixelPoint from, PixelPoint to) {
 
   // Pixel k (0 <= k < d) lies at major m0 + sm*k and minor n0 + off(k), where
   // off(k) = ceil((2k*dn - d) / 2d): the exact minor offset rounded half down.
-  Int128 kLo = 0, kHi = d - 1;
+  Wide kLo = 0, kHi = d - 1;
   if (sm > 0) {
-    kLo = std::max<Int128>(kLo, -m0);
-    kHi = std::min<Int128>(kHi, mSize - 1 - m0);
+    kLo = std::max<Wide>(kLo, -m0);
+    kHi = std::min<Wide>(kHi, mSize - 1 - m0);
   } else {
-    kLo = std::max<Int128>(kLo, m0 - (mSize - 1));
-    kHi = std::min<Int128>(kHi, m0);
+    kLo = std::max<Wide>(kLo, m0 - (mSize - 1));
+    kHi = std::min<Wide>(kHi, m0);
   }
   // The minor offset must stay within [lo, hi]; off(k) is monotonic, so this is a range of k.
-  const Int128 lo = -n0, hi = nSize - 1 - n0;
+  const Wide lo = -n0, hi = nSize - 1 - n0;
   if (dn > 0) {
-    kLo = std::max<Int128>(kLo, FloorDiv(Int128(d) * (2 * lo - 1), 2 * Int128(dn)) + 1);
-    kHi = std::min<Int128>(kHi, FloorDiv(Int128(d) * (2 * hi + 1), 2 * Int128(dn)));
+    kLo = std::max<Wide>(kLo, FloorDiv(Wide(d) * (2 * lo - 1), 2 * Wide(dn)) + 1);
+    kHi = std::min<Wide>(kHi, FloorDiv(Wide(d) * (2 * hi + 1), 2 * Wide(dn)));
   } else if (dn < 0) {
-    kHi = std::min<Int128>(kHi, CeilDiv(Int128(d) * (1 - 2 * lo), 2 * Int128(e)) - 1);
-    kLo = std::max<Int128>(kLo, CeilDiv(-Int128(d) * (2 * hi + 1), 2 * Int128(e)));
+    kHi = std::min<Wide>(kHi, CeilDiv(Wide(d) * (1 - 2 * lo), 2 * Wide(e)) - 1);
+    kLo = std::max<Wide>(kLo, CeilDiv(-Wide(d) * (2 * hi + 1), 2 * Wide(e)));
   } else if (lo > 0 || hi < 0) {
     return;
   }
@@ -255,17 +270,221 @@ void RasterLine(Bitmap& bitmap, bool white, PixelPoint from, PixelPoint to) {
   const int64_t k = int64_t(kLo);
   int64_t off, err;
   if (dn >= 0) {
-    Int128 num = Int128(2) * k * dn - d;
-    Int128 q = CeilDiv(num, den);
+    Wide num = Wide(2) * k * dn - d;
+    Wide q = CeilDiv(num, Wide(den));
     off = int64_t(q);
     err = int64_t(num - q * den) + den - 1;
   } else {
-    Int128 num = Int128(2) * k * e + d;
-    Int128 g = FloorDiv(num, den);
+    Wide num = Wide(2) * k * e + d;
+    Wide g = FloorDiv(num, Wide(den));
     off = -int64_t(g);
     err = int64_t(num - g * den);
   }
   step(m0 + sm * k, n0 + off, err, int64_t(kHi - kLo) + 1);
+}
+
+// Below this magnitude every product of the clipping arithmetic fits in 64 bits: coordinate
+// differences stay under 2^30 and the products under 2^62.
+constexpr int64_t kNarrowLimit = int64_t(1) << 29;
+
+bool Narrow(const Bitmap& bitmap, PixelPoint from, PixelPoint to) {
+  auto small = [](int64_t v) { return v > -kNarrowLimit && v < kNarrowLimit; };
+  return small(from.x) && small(from.y) && small(to.x) && small(to.y) && bitmap.width < kNarrowLimit &&
+         bitmap.height < kNarrowLimit;
+}
+
+// A line whose ends both lie beyond the same edge of the bitmap sets no pixel: every pixel of a
+// line lies within the box of its ends.
+bool OutsideOneEdge(const Bitmap& bitmap, PixelPoint from, PixelPoint to) {
+  return (from.x < 0 && to.x < 0) || (from.y < 0 && to.y < 0) || (from.x >= bitmap.width && to.x >= bitmap.width) ||
+         (from.y >= bitmap.height && to.y >= bitmap.height);
+}
+
+// A line as the shortcuts draw it when it is not part of a batch: nothing for a line beyond an
+// edge, the clipping in 64 bits when the numbers allow it.
+void ShortcutLine(Bitmap& bitmap, bool white, PixelPoint from, PixelPoint to) {
+  if (OutsideOneEdge(bitmap, from, to)) return;
+  if (Narrow(bitmap, from, to))
+    ExactLine<int64_t>(bitmap, white, from, to);
+  else
+    ExactLine<Int128>(bitmap, white, from, to);
+}
+
+// Sets or clears the pixels at the listed bit addresses (row * stride * 8 + column).
+template <bool White>
+void TouchPixels(uint8_t* bits, const uint32_t* list, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t p = list[i];
+    Plot<White>(bits, p);
+  }
+}
+
+#ifdef GLYPHORAMA_SSE2
+
+// The batch of short lines with both ends on the bitmap: first the bit address of every pixel
+// of the batch is listed, then the pixels are set from the list in one loop, so that no branch
+// depends on a line's length or direction. Lines are set up four at a time, one in each lane.
+//
+// Pixel k (0 <= k < d) of a line with major length d and minor length e lies at major k and
+// minor off(k) = floor((c + 2e*k) / 2d), c = d - 1 for a rising minor coordinate and d for a
+// falling one: the count of minor steps the exact stepping (StepLine) has taken by then. Here
+// off(k) is the truncation of q(k) = (c + 0.5 + 2e*k) / 2d, computed in floats as
+// (c + 0.5) * r + k * (2e * r) with r the float nearest 1 / 2d. The exact q(k) lies at least
+// 0.5 / 2d = 1 / 4d from every integer; for d <= kBatchMaxLength the float's error is below
+// 2^-14 (five roundings of values under 2^7), far inside 1 / 4d >= 2^-8, so the truncation is
+// exact.
+constexpr int32_t kBatchMaxLength = 64;
+// The list holds a batch's pixels; a group of four lines adds at most 4 * kBatchMaxLength, and a
+// line's stores reach at most seven entries past its last pixel.
+constexpr size_t kListSize = 4096;
+constexpr size_t kListSlack = 16;
+alignas(16) uint32_t pixelList[kListSize + kListSlack];
+
+// Whether the batch can address this bitmap: 16-bit rows and columns for the multiply-adds of
+// the address, and every bit address under 2^31.
+bool BatchFits(const Bitmap& bitmap) {
+  return int64_t(bitmap.stride) * 8 < 32768 && bitmap.height < 32768 &&
+         int64_t(bitmap.stride) * 8 * int64_t(bitmap.height) < (int64_t(1) << 31);
+}
+
+// Lists the pixels of the line in lane Lane: pixel k at start + k * majorStep + off(k) * minorStep,
+// off(k) the truncation of q0 + k * dq, eight a round. The first round is taken whatever the
+// length: its stores past the line's last pixel are overwritten by the lines after it or lie past
+// the end of the batch.
+template <int Lane>
+inline void ListLine(__m128 q0, __m128 dq, __m128i start, __m128i steps, int32_t length, size_t& n) {
+  constexpr int kLane = _MM_SHUFFLE(Lane, Lane, Lane, Lane);
+  const __m128 lineQ0 = _mm_shuffle_ps(q0, q0, kLane), lineDq = _mm_shuffle_ps(dq, dq, kLane);
+  const __m128i lineStart = _mm_shuffle_epi32(start, kLane), lineSteps = _mm_shuffle_epi32(steps, kLane);
+  const __m128i four = _mm_set1_epi32(4);
+  __m128i k = _mm_setr_epi32(0, 1, 2, 3);
+  uint32_t* out = pixelList + n;
+  int32_t left = length;
+  do {
+    const __m128i kb = _mm_add_epi32(k, four);
+    const __m128i offA = _mm_cvttps_epi32(_mm_add_ps(lineQ0, _mm_mul_ps(_mm_cvtepi32_ps(k), lineDq)));
+    const __m128i offB = _mm_cvttps_epi32(_mm_add_ps(lineQ0, _mm_mul_ps(_mm_cvtepi32_ps(kb), lineDq)));
+    const __m128i pixelA = _mm_add_epi32(lineStart, _mm_madd_epi16(_mm_or_si128(k, _mm_slli_epi32(offA, 16)), lineSteps));
+    const __m128i pixelB = _mm_add_epi32(lineStart, _mm_madd_epi16(_mm_or_si128(kb, _mm_slli_epi32(offB, 16)), lineSteps));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pixelA);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), pixelB);
+    k = _mm_add_epi32(kb, four);
+    out += 8;
+    left -= 8;
+  } while (left > 0);
+  n += size_t(length);
+}
+
+template <bool White>
+void BatchLines(Bitmap& bitmap, const PixelPoint* from, const PixelPoint* to, size_t count) {
+  uint8_t* bits = bitmap.bits.data();
+  const int32_t rowBits = bitmap.stride * 8;
+  const __m128i flip = _mm_set1_epi32(INT32_MIN);
+  const __m128i widthFlipped = _mm_set1_epi32(int32_t(uint32_t(bitmap.width) ^ 0x80000000u));
+  const __m128i heightFlipped = _mm_set1_epi32(int32_t(uint32_t(bitmap.height) ^ 0x80000000u));
+  const __m128i one = _mm_set1_epi32(1), rowStep = _mm_set1_epi32(rowBits);
+  const __m128i longest = _mm_set1_epi32(kBatchMaxLength + 1), low16 = _mm_set1_epi32(0xFFFF);
+  const __m128i rowAndColumn = _mm_set1_epi32(1 | (rowBits << 16));  // column * 1 + row * rowBits
+  size_t n = 0;
+  for (size_t i = 0; i < count; i += 4) {
+    // Four lines across the lanes; a short last group repeats its first line's start as lines
+    // of length zero.
+    const PixelPoint* groupFrom = from + i;
+    const PixelPoint* groupTo = to + i;
+    PixelPoint padFrom[4], padTo[4];
+    if (i + 4 > count) {
+      for (size_t j = 0; j < 4; ++j) {
+        padFrom[j] = from[i + j < count ? i + j : i];
+        padTo[j] = i + j < count ? to[i + j] : padFrom[j];
+      }
+      groupFrom = padFrom;
+      groupTo = padTo;
+    }
+    const __m128 a01 = _mm_loadu_ps(reinterpret_cast<const float*>(groupFrom));  // x y x y, as bits
+    const __m128 a23 = _mm_loadu_ps(reinterpret_cast<const float*>(groupFrom + 2));
+    const __m128 b01 = _mm_loadu_ps(reinterpret_cast<const float*>(groupTo));
+    const __m128 b23 = _mm_loadu_ps(reinterpret_cast<const float*>(groupTo + 2));
+    const __m128i x0 = _mm_castps_si128(_mm_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i y0 = _mm_castps_si128(_mm_shuffle_ps(a01, a23, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m128i x1 = _mm_castps_si128(_mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i y1 = _mm_castps_si128(_mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1)));
+    // Unsigned comparisons through a flipped sign bit: 0 <= v < size.
+    const __m128i onBitmap =
+        _mm_and_si128(_mm_and_si128(_mm_cmplt_epi32(_mm_xor_si128(x0, flip), widthFlipped),
+                                    _mm_cmplt_epi32(_mm_xor_si128(y0, flip), heightFlipped)),
+                      _mm_and_si128(_mm_cmplt_epi32(_mm_xor_si128(x1, flip), widthFlipped),
+                                    _mm_cmplt_epi32(_mm_xor_si128(y1, flip), heightFlipped)));
+    const __m128i dx = _mm_sub_epi32(x1, x0), dy = _mm_sub_epi32(y1, y0);
+    const __m128i gx = _mm_srai_epi32(dx, 31), gy = _mm_srai_epi32(dy, 31);  // all ones when negative
+    const __m128i ax = _mm_sub_epi32(_mm_xor_si128(dx, gx), gx), ay = _mm_sub_epi32(_mm_xor_si128(dy, gy), gy);
+    const __m128i yMajor = _mm_cmpgt_epi32(ay, ax);
+    const __m128i swap = _mm_and_si128(_mm_xor_si128(ax, ay), yMajor);
+    __m128i d = _mm_xor_si128(ax, swap);
+    const __m128i e = _mm_xor_si128(ay, swap);
+    const __m128i inBatch = _mm_and_si128(onBitmap, _mm_cmplt_epi32(d, longest));
+    const int inBatchLanes = _mm_movemask_ps(_mm_castsi128_ps(inBatch));
+    if (inBatchLanes != 15) {
+      // Lines off the bitmap or long: one at a time; their lanes list no pixel.
+      for (size_t j = 0; j < 4 && i + j < count; ++j)
+        if (!(inBatchLanes >> j & 1)) ShortcutLine(bitmap, White, from[i + j], to[i + j]);
+      d = _mm_and_si128(d, inBatch);
+    }
+    // Steps along the major and the minor axis in bit addresses: +-1 for a column, +-rowBits for
+    // a row. The minor step is kept as a 16-bit factor for the multiply-add.
+    const __m128i columnStep = _mm_or_si128(gx, one);
+    const __m128i rowStepSigned = _mm_sub_epi32(_mm_xor_si128(rowStep, gy), gy);
+    const __m128i swapSteps = _mm_and_si128(_mm_xor_si128(columnStep, rowStepSigned), yMajor);
+    const __m128i majorStep = _mm_xor_si128(columnStep, swapSteps);
+    const __m128i minorStep = _mm_and_si128(_mm_xor_si128(rowStepSigned, swapSteps), low16);
+    const __m128i minorFalls = _mm_xor_si128(gy, _mm_and_si128(_mm_xor_si128(gx, gy), yMajor));
+    const __m128i c = _mm_sub_epi32(_mm_sub_epi32(d, one), minorFalls);
+    // A lane of length 0 divides by zero: its quotients are never listed.
+    const __m128 reciprocal = _mm_div_ps(_mm_set1_ps(1.0f), _mm_cvtepi32_ps(_mm_add_epi32(d, d)));
+    const __m128 q0 = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(c), _mm_set1_ps(0.5f)), reciprocal);
+    const __m128 dq = _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(e, e)), reciprocal);
+    const __m128i start = _mm_madd_epi16(_mm_or_si128(x0, _mm_slli_epi32(y0, 16)), rowAndColumn);
+    // Both steps as one pair of 16-bit factors: pixel = start + k * majorStep + off * minorStep.
+    const __m128i steps = _mm_or_si128(_mm_and_si128(majorStep, low16), _mm_slli_epi32(minorStep, 16));
+    alignas(16) int32_t lengths[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lengths), d);
+    // Each line lists its pixels eight at a time at the end of the list; the stores past a
+    // line's last pixel are overwritten by the next line's or lie beyond the list's end.
+    ListLine<0>(q0, dq, start, steps, lengths[0], n);
+    ListLine<1>(q0, dq, start, steps, lengths[1], n);
+    ListLine<2>(q0, dq, start, steps, lengths[2], n);
+    ListLine<3>(q0, dq, start, steps, lengths[3], n);
+    if (n > kListSize - 4 * kBatchMaxLength) {
+      TouchPixels<White>(bits, pixelList, n);
+      n = 0;
+    }
+  }
+  TouchPixels<White>(bits, pixelList, n);
+}
+
+#endif
+
+}  // namespace
+
+void RasterLine(Bitmap& bitmap, bool white, PixelPoint from, PixelPoint to) {
+  if (bitmap.Empty()) return;
+  if (renderShortcuts)
+    ShortcutLine(bitmap, white, from, to);
+  else
+    ExactLine<Int128>(bitmap, white, from, to);
+}
+
+void RasterLines(Bitmap& bitmap, bool white, const PixelPoint* from, const PixelPoint* to, size_t count) {
+  if (bitmap.Empty()) return;
+#ifdef GLYPHORAMA_SSE2
+  if (renderShortcuts && BatchFits(bitmap)) {
+    if (white)
+      BatchLines<true>(bitmap, from, to, count);
+    else
+      BatchLines<false>(bitmap, from, to, count);
+    return;
+  }
+#endif
+  for (size_t i = 0; i < count; ++i) RasterLine(bitmap, white, from[i], to[i]);
 }
 
 void RasterPolygon(Bitmap& bitmap, bool white, const PixelPoint* points, size_t count) {

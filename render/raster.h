@@ -45,6 +45,9 @@ int32_t BitmapStride(int32_t width);
 
 // A line from (x0, y0) toward (x1, y1), end pixel excluded, in white or black.
 void RasterLine(Bitmap& bitmap, bool white, PixelPoint from, PixelPoint to);
+// The lines from[i] toward to[i], all in one colour: the same pixels as RasterLine on each, in
+// far less time for many short lines.
+void RasterLines(Bitmap& bitmap, bool white, const PixelPoint* from, const PixelPoint* to, size_t count);
 
 // A filled even-odd polygon with its one-pixel outline, in white or black.
 void RasterPolygon(Bitmap& bitmap, bool white, const PixelPoint* points, size_t count);

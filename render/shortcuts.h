@@ -1,0 +1,7 @@
+// The renderer's shortcuts: the batched line rasterizer, the glyph drawn from its distinct points
+// four at a time, the cache of cosines and sines. Each gives exactly the pixels, export words and
+// state that the straightforward code gives; they only save time. Set to false, every operation
+// takes the straightforward path, so that a test can draw the same frames both ways and compare.
+#pragma once
+
+extern bool renderShortcuts;  // true unless a test turns the shortcuts off
