@@ -1,5 +1,6 @@
 #include "render/primitives.h"
 
+#include <cmath>
 #include <vector>
 
 #include "render/export_stream.h"
@@ -109,4 +110,44 @@ void DrawSegments(const float* floats, int32_t floatCount) {
     DrawLine(s[0], s[1], s[2], s[3], s[4], s[5]);
   }
   if (grouped) PopTransform();
+}
+
+void DrawSharedPointSegments(const float* xs, const float* ys, const float* zs, size_t pointCount,
+                             const uint8_t (*ends)[2], size_t segmentCount) {
+  if (segmentCount == 0) return;
+  alignas(16) float px[kMaxSharedPoints], py[kMaxSharedPoints], pz[kMaxSharedPoints];
+  TransformProjectPoints(xs, ys, zs, pointCount, px, py, pz);
+  // Each point's pixel, and whether it has one (TruncToPixel on both coordinates).
+  PixelPoint pixel[kMaxSharedPoints];
+  uint8_t hasPixel[kMaxSharedPoints];
+  for (size_t i = 0; i < pointCount; ++i) {
+    bool valid = true;
+    pixel[i] = {TruncToPixel(px[i], valid), TruncToPixel(py[i], valid)};
+    hasPixel[i] = valid;
+  }
+  // The segments with both ends on pixels, in order; the others draw nothing.
+  PixelPoint from[kMaxSharedPoints], to[kMaxSharedPoints];
+  size_t drawn = 0;
+  for (size_t i = 0; i < segmentCount; ++i) {
+    const uint8_t a = ends[i][0], b = ends[i][1];
+    from[drawn] = pixel[a];
+    to[drawn] = pixel[b];
+    drawn += hasPixel[a] & hasPixel[b];
+  }
+  RasterLines(surfaceBitmap, lineWhite, from, to, drawn);
+  surfaceVersion += drawn;
+  // The last segment's ends, as DrawStoredLine leaves them. A NaN's bits may depend on the order
+  // of the operands, so a point with one is worked out again by the scalar code.
+  const uint8_t a = ends[segmentCount - 1][0], b = ends[segmentCount - 1][1];
+  lineStart = {px[a], py[a], pz[a]};
+  lineEnd = {px[b], py[b], pz[b]};
+  auto hasNan = [](const Point3& p) { return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z); };
+  if (hasNan(lineStart) || hasNan(lineEnd)) {
+    lineStart = {xs[a], ys[a], zs[a]};
+    lineEnd = {xs[b], ys[b], zs[b]};
+    TransformPoint(lineEnd);
+    ProjectPoint(lineEnd);
+    TransformPoint(lineStart);
+    ProjectPoint(lineStart);
+  }
 }

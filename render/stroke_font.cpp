@@ -1,8 +1,11 @@
 #include "render/stroke_font.h"
 
 #include <array>
+#include <cstring>
 
+#include "render/export_stream.h"
 #include "render/primitives.h"
+#include "render/shortcuts.h"
 #include "render/transform.h"
 
 namespace {
@@ -99,6 +102,63 @@ constexpr auto kPackedFont = Pack();
 
 float glyphSegments[SegmentFloats()];
 
+// Each glyph as its distinct stroke ends and the strokes between them, for the shortcut of
+// DrawGlyph: strokes share their ends, and a shared end is transformed once. Ends are the same
+// when their three floats have the same bits. Built with the glyph table, from the pool.
+struct GlyphShape {
+  const float* segments;  // the glyph entry this shape was built from
+  int32_t floatCount;
+  uint16_t firstPoint, pointCount;  // in shapeX/Y/Z; each glyph's points start at a multiple of 4
+  uint16_t firstEnd, segmentCount;  // in shapeEnds
+};
+
+constexpr size_t kShapePoints = SegmentFloats() / 3 + 4 * 256;  // every end, and padding
+GlyphShape glyphShapes[256];
+alignas(16) float shapeX[kShapePoints], shapeY[kShapePoints], shapeZ[kShapePoints];
+uint8_t shapeEnds[SegmentFloats() / 6][2];
+
+bool SameBits(const float* a, const float* b) { return std::memcmp(a, b, 3 * sizeof(float)) == 0; }
+
+void BuildGlyphShapes() {
+  size_t points = 0, ends = 0;
+  for (int code = 0; code < 256; ++code) {
+    const GlyphEntry& entry = glyphTable[code];
+    GlyphShape& shape = glyphShapes[code];
+    shape = {entry.segments, entry.floatCount, uint16_t(points), 0, uint16_t(ends), 0};
+    const int32_t segmentCount = entry.floatCount > 0 ? entry.floatCount / 6 : 0;
+    if (segmentCount * 6 != (entry.floatCount > 0 ? entry.floatCount : 0) || size_t(segmentCount) > kMaxSharedPoints) {
+      shape.segments = nullptr;  // not a whole number of strokes: drawn the straightforward way
+      continue;
+    }
+    for (int32_t i = 0; i < segmentCount; ++i) {
+      for (int end = 0; end < 2; ++end) {
+        const float* p = entry.segments + 6 * i + 3 * end;
+        size_t index = 0;
+        for (; index < shape.pointCount; ++index) {
+          const size_t at = shape.firstPoint + index;
+          const float q[3] = {shapeX[at], shapeY[at], shapeZ[at]};
+          if (SameBits(p, q)) break;
+        }
+        if (index == shape.pointCount) {
+          const size_t at = shape.firstPoint + index;
+          shapeX[at] = p[0];
+          shapeY[at] = p[1];
+          shapeZ[at] = p[2];
+          ++shape.pointCount;
+        }
+        shapeEnds[ends + size_t(i)][end] = uint8_t(index);
+      }
+    }
+    shape.segmentCount = uint16_t(segmentCount);
+    ends += size_t(segmentCount);
+    // Zeros up to a multiple of four: transformed with the rest, never drawn.
+    const size_t padded = (size_t(shape.pointCount) + 3) & ~size_t(3);
+    for (size_t i = shape.pointCount; i < padded; ++i)
+      shapeX[points + i] = shapeY[points + i] = shapeZ[points + i] = 0;
+    points += padded;
+  }
+}
+
 }  // namespace
 
 const uint8_t* const packedFont = kPackedFont.data();
@@ -126,10 +186,20 @@ void BuildStrokeFont() {
     }
     ++p;
   }
+  BuildGlyphShapes();
 }
 
 void DrawGlyph(int32_t code) {
   const GlyphEntry& entry = glyphTable[uint8_t(code)];
+  const GlyphShape& shape = glyphShapes[uint8_t(code)];
+  // The shortcut when not exporting (an export writes every stroke in its own words), for a
+  // glyph whose entry is still the one its shape was built from.
+  if (renderShortcuts && !exportActive && shape.segments == entry.segments && shape.floatCount == entry.floatCount &&
+      shape.segments != nullptr) {
+    DrawSharedPointSegments(shapeX + shape.firstPoint, shapeY + shape.firstPoint, shapeZ + shape.firstPoint,
+                            shape.pointCount, shapeEnds + shape.firstEnd, shape.segmentCount);
+    return;
+  }
   DrawSegments(entry.segments, entry.floatCount);
 }
 

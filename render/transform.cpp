@@ -6,6 +6,11 @@
 #include "render/export_stream.h"
 #include "render/surface.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define GLYPHORAMA_SSE2 1
+#endif
+
 namespace {
 
 constexpr TransformState kStartState = {0, 0, 0, 0, 0, 0, 1, 1, 1};
@@ -115,4 +120,48 @@ void ProjectPoint(Point3& p) {
   p.y = c * p.y + centreY;
   p.x = unitScale * p.x + centreX;
   p.y = unitScale * p.y + centreY;
+}
+
+void TransformProjectPoints(const float* xs, const float* ys, const float* zs, size_t count, float* outX, float* outY,
+                            float* outZ) {
+#ifdef GLYPHORAMA_SSE2
+  // The steps of TransformPoint and ProjectPoint in the same order, each a single-precision
+  // operation on four lanes with the rounding of the scalar one.
+  const TransformState& s = transformState;
+  const RotationCache& c = rotationCache;
+  const __m128 scaleX = _mm_set1_ps(s.scaleX), scaleY = _mm_set1_ps(s.scaleY), scaleZ = _mm_set1_ps(s.scaleZ);
+  const __m128 cosX = _mm_set1_ps(c.cosX), sinX = _mm_set1_ps(c.sinX);
+  const __m128 cosY = _mm_set1_ps(c.cosY), sinY = _mm_set1_ps(c.sinY);
+  const __m128 cosZ = _mm_set1_ps(c.cosZ), sinZ = _mm_set1_ps(c.sinZ);
+  const __m128 moveX = _mm_set1_ps(s.translateX), moveY = _mm_set1_ps(s.translateY), moveZ = _mm_set1_ps(s.translateZ);
+  const __m128 midX = _mm_set1_ps(centreX), midY = _mm_set1_ps(centreY), unit = _mm_set1_ps(unitScale);
+  const __m128 depth = _mm_set1_ps(0.0011111111f), one = _mm_set1_ps(1.0f);
+  for (size_t i = 0; i < count; i += 4) {
+    const __m128 x = _mm_mul_ps(scaleX, _mm_loadu_ps(xs + i));
+    const __m128 y = _mm_mul_ps(scaleY, _mm_loadu_ps(ys + i));
+    const __m128 z = _mm_mul_ps(scaleZ, _mm_loadu_ps(zs + i));
+    const __m128 x1 = _mm_add_ps(_mm_mul_ps(cosY, x), _mm_mul_ps(sinY, z));  // about y
+    const __m128 z1 = _mm_sub_ps(_mm_mul_ps(cosY, z), _mm_mul_ps(sinY, x));
+    const __m128 y2 = _mm_add_ps(_mm_mul_ps(cosX, y), _mm_mul_ps(sinX, z1));  // about x
+    const __m128 z2 = _mm_sub_ps(_mm_mul_ps(cosX, z1), _mm_mul_ps(sinX, y));
+    const __m128 x3 = _mm_sub_ps(_mm_mul_ps(cosZ, x1), _mm_mul_ps(sinZ, y2));  // about z
+    const __m128 y3 = _mm_add_ps(_mm_mul_ps(sinZ, x1), _mm_mul_ps(cosZ, y2));
+    const __m128 worldX = _mm_add_ps(x3, moveX), worldY = _mm_add_ps(y3, moveY), worldZ = _mm_add_ps(z2, moveZ);
+    const __m128 px = _mm_sub_ps(worldX, midX), py = _mm_sub_ps(worldY, midY);
+    const __m128 pull = _mm_div_ps(one, _mm_add_ps(_mm_mul_ps(worldZ, depth), one));
+    const __m128 qx = _mm_add_ps(_mm_mul_ps(pull, px), midX), qy = _mm_add_ps(_mm_mul_ps(pull, py), midY);
+    _mm_storeu_ps(outX + i, _mm_add_ps(_mm_mul_ps(unit, qx), midX));
+    _mm_storeu_ps(outY + i, _mm_add_ps(_mm_mul_ps(unit, qy), midY));
+    _mm_storeu_ps(outZ + i, worldZ);
+  }
+#else
+  for (size_t i = 0; i < count; ++i) {
+    Point3 p = {xs[i], ys[i], zs[i]};
+    TransformPoint(p);
+    ProjectPoint(p);
+    outX[i] = p.x;
+    outY[i] = p.y;
+    outZ[i] = p.z;
+  }
+#endif
 }

@@ -7,6 +7,7 @@
 // the right for positive z.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct Point3 {
@@ -39,6 +40,13 @@ void Scale(float sx, float sy, float sz);
 void UpdateRotation();
 void TransformPoint(Point3& point);
 void ProjectPoint(Point3& point);
+
+// Local points in three arrays, as many as `count` rounded up to a multiple of four (the arrays
+// hold that many): each is transformed and projected exactly as TransformPoint and then
+// ProjectPoint would do it, float operation for float operation, four at a time. The results go
+// to outX, outY (the pixel position, as floats) and outZ (the world z), equally long.
+void TransformProjectPoints(const float* xs, const float* ys, const float* zs, size_t count, float* outX, float* outY,
+                            float* outZ);
 
 // The starting state: no translation or turn, unit scale, an empty stack.
 void ResetTransform();
