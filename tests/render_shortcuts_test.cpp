@@ -1,0 +1,329 @@
+// The renderer's shortcuts change no pixel, no export word and no global: every case is drawn
+// twice from the same start, once with renderShortcuts set and once with the straightforward
+// code, and the surfaces, the words, lineStart and lineEnd, the transform state, its rotation
+// cache, the stack depth and surfaceVersion must come out the same, bit for bit.
+//   - lines: random lines of every length and direction, on and off bitmaps of many sizes, in
+//     both colours, one at a time and in batches;
+//   - random drawing: pushes, pops, turns, scalings (huge, tiny, zero, negative), translations,
+//     glyphs (every code), strings, lines and rectangles, on several surfaces, with and without
+//     the export switch;
+//   - the heaviest state of every piece, built once for each way and drawn for a few frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/heavy_states.h"
+#include "render/primitives.h"
+#include "render/shortcuts.h"
+#include "render/stroke_font.h"
+#include "shell/shell.h"
+#include "test_support.h"
+
+namespace {
+
+// Everything the renderer leaves behind that the shortcuts could change.
+struct Outcome {
+  std::vector<uint8_t> pixels;
+  std::string words;
+  Point3 lineStart, lineEnd;
+  TransformState state;
+  RotationCache cache;
+  int32_t depth;
+  uint64_t version;  // surfaceVersion's steps since the case started
+};
+
+uint64_t versionAtStart = 0;
+
+Outcome Capture(std::string words = {}) {
+  return {surfaceBitmap.bits, std::move(words), lineStart, lineEnd, transformState, rotationCache, transformDepth,
+          surfaceVersion - versionAtStart};
+}
+
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+void ExpectSame(const Outcome& fast, const Outcome& plain, const std::string& what) {
+  EXPECT_TRUE(fast.pixels == plain.pixels) << what << ": pixels differ";
+  EXPECT_EQ(fast.words, plain.words) << what;
+  EXPECT_TRUE(SameBits(fast.lineStart, plain.lineStart)) << what << ": lineStart";
+  EXPECT_TRUE(SameBits(fast.lineEnd, plain.lineEnd)) << what << ": lineEnd";
+  EXPECT_TRUE(SameBits(fast.state, plain.state)) << what << ": transformState";
+  EXPECT_TRUE(SameBits(fast.cache, plain.cache)) << what << ": rotationCache";
+  EXPECT_EQ(fast.depth, plain.depth) << what;
+  EXPECT_EQ(fast.version, plain.version) << what << ": surfaceVersion";
+}
+
+// Runs `run` from the renderer's start state on a width x height surface, with the shortcuts set
+// as given, and returns what it left; the shortcuts are set again afterwards.
+Outcome RunWay(bool shortcuts, int32_t width, int32_t height, const std::function<std::string()>& run) {
+  StartRenderer(width, height);
+  lineStart = lineEnd = {0, 0, 0};
+  versionAtStart = surfaceVersion;
+  renderShortcuts = shortcuts;
+  std::string words = run();
+  Outcome outcome = Capture(std::move(words));
+  renderShortcuts = true;
+  return outcome;
+}
+
+void ExpectBothWaysSame(int32_t width, int32_t height, const std::function<std::string()>& run, const std::string& what) {
+  const Outcome fast = RunWay(true, width, height, run);
+  const Outcome plain = RunWay(false, width, height, run);
+  ExpectSame(fast, plain, what);
+}
+
+class RenderShortcutsTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    renderShortcuts = true;
+    ShutdownRenderer();
+  }
+};
+
+// ---- lines
+
+struct Line {
+  PixelPoint from, to;
+};
+
+// Lines of every kind: short and on the bitmap (the batch), up to and past the batch's longest,
+// across the edges, far off, and at the ends of the 32-bit range.
+std::vector<Line> RandomLines(std::mt19937& random, int32_t width, int32_t height, size_t count) {
+  std::uniform_int_distribution<int32_t> kind(0, 9), any(INT32_MIN, INT32_MAX);
+  std::vector<Line> lines;
+  auto near = [&](int32_t size, int32_t margin) {
+    return std::uniform_int_distribution<int32_t>(-margin, size - 1 + margin)(random);
+  };
+  for (size_t i = 0; i < count; ++i) {
+    Line l;
+    const int k = kind(random);
+    if (k <= 5) {  // on the bitmap, up to 70 pixels long
+      const int32_t reach = k <= 2 ? 9 : 70;
+      std::uniform_int_distribution<int32_t> step(-reach, reach);
+      l.from = {near(width, 0), near(height, 0)};
+      l.to = {std::clamp(l.from.x + step(random), 0, width - 1), std::clamp(l.from.y + step(random), 0, height - 1)};
+    } else if (k <= 7) {  // around the edges
+      l.from = {near(width, 40), near(height, 40)};
+      l.to = {near(width, 40), near(height, 40)};
+    } else if (k == 8) {  // far
+      l.from = {near(width, 100000), near(height, 100000)};
+      l.to = {near(width, 100000), near(height, 100000)};
+    } else {
+      l.from = {any(random), any(random)};
+      l.to = {any(random), any(random)};
+    }
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+TEST_F(RenderShortcutsTest, LinesOneAtATimeAndInBatchesSetThePixelsOfTheStraightforwardLine) {
+  std::mt19937 random(7);
+  const PixelPoint sizes[] = {{1, 1}, {5, 3}, {8, 8}, {37, 23}, {64, 64}, {250, 130}, {641, 479}, {1920, 1080}};
+  for (const PixelPoint size : sizes) {
+    for (const bool white : {false, true}) {
+      const std::vector<Line> lines = RandomLines(random, size.x, size.y, size.x > 600 ? 20000 : 3000);
+      Bitmap plain, single, batched;
+      for (Bitmap* b : {&plain, &single, &batched}) {
+        b->Allocate(size.x, size.y);
+        b->Fill(!white);
+      }
+      renderShortcuts = false;
+      for (const Line& l : lines) RasterLine(plain, white, l.from, l.to);
+      renderShortcuts = true;
+      for (const Line& l : lines) RasterLine(single, white, l.from, l.to);
+      // Batches of every length from 1 to 23, as glyphs hand them over.
+      std::vector<PixelPoint> from, to;
+      for (const Line& l : lines) {
+        from.push_back(l.from);
+        to.push_back(l.to);
+      }
+      for (size_t at = 0, n = 1; at < lines.size(); at += n, n = n % 23 + 1)
+        RasterLines(batched, white, &from[at], &to[at], std::min(n, lines.size() - at));
+      const std::string what = std::to_string(size.x) + "x" + std::to_string(size.y) + (white ? " white" : " black");
+      EXPECT_TRUE(single.bits == plain.bits) << what << ": one at a time";
+      EXPECT_TRUE(batched.bits == plain.bits) << what << ": batched";
+    }
+  }
+}
+
+// ---- random drawing
+
+// A drawing operation with its arguments, so that the same sequence can be run twice.
+struct Operation {
+  int kind;
+  float v[6];
+  int32_t code;
+};
+
+float RandomValue(std::mt19937& random) {
+  std::uniform_int_distribution<int> kind(0, 19);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  switch (kind(random)) {
+    case 0:
+      return 0.0f;
+    case 1:
+      return -0.0f;
+    case 2:
+      return unit(random) * 1e30f;  // overflows to infinity in the products
+    case 3:
+      return unit(random) * 1e-30f;
+    case 4:
+      return unit(random) * 5000.0f;
+    default:
+      return unit(random);
+  }
+}
+
+std::vector<Operation> RandomOperations(std::mt19937& random, size_t count) {
+  std::uniform_int_distribution<int> kind(0, 12), code(0, 255), exact(-720, 720);
+  std::uniform_real_distribution<float> angle(-400, 400), size(0.005f, 0.2f);
+  std::vector<Operation> ops;
+  int32_t depth = 0;
+  for (size_t i = 0; i < count; ++i) {
+    Operation op{kind(random), {}, code(random)};
+    for (float& v : op.v) v = RandomValue(random);
+    switch (op.kind) {
+      case 2:  // turns: mostly ordinary angles, some whole degrees that repeat
+        op.v[0] = op.code % 3 == 0 ? float(exact(random)) : angle(random);
+        break;
+      case 3:  // scalings: mostly glyph sizes
+        if (op.code % 5 != 0) op.v[0] = op.v[1] = op.v[2] = size(random);
+        break;
+      case 4:
+        if (depth == 0) op.kind = 5;
+        break;
+      default:
+        break;
+    }
+    if (op.kind == 5) ++depth;
+    if (op.kind == 4) --depth;
+    ops.push_back(op);
+  }
+  for (; depth > 0; --depth) ops.push_back({4, {}, 0});
+  return ops;
+}
+
+void RunOperations(const std::vector<Operation>& ops) {
+  static const char* const kTexts[] = {"", "Ab", "the quick\rbrown fox", "@@@ mmm WWW", "\x80\xff\t\n 13"};
+  for (const Operation& op : ops) {
+    const float* v = op.v;
+    switch (op.kind) {
+      case 0:
+      case 1:
+      case 12:
+        DrawGlyph(op.code);
+        break;
+      case 2:
+        Rotate(v[0], float(op.code % 3 == 0), float(op.code % 5 != 0), float(op.code % 2));
+        break;
+      case 3:
+        Scale(v[0], v[1], v[2]);
+        break;
+      case 4:
+        PopTransform();
+        break;
+      case 5:
+        PushTransform();
+        break;
+      case 6:
+        Translate(v[0], v[1], v[2]);
+        break;
+      case 7:
+        DrawString(kTexts[op.code % 5]);
+        break;
+      case 8:
+        DrawCurvedString(kTexts[op.code % 5], v[3] * 40);
+        break;
+      case 9:
+        DrawLine(v[0], v[1], v[2], v[3], v[4], v[5]);
+        break;
+      case 10:
+        DrawQuadOutline(v[0], v[1], v[2], v[3], v[4], v[5]);
+        break;
+      case 11:
+        DrawQuadFilled(v[0], v[1], v[2], v[3], v[4], v[5]);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+TEST_F(RenderShortcutsTest, RandomTransformsAndGlyphsDrawTheSameBothWays) {
+  std::mt19937 random(11);
+  const PixelPoint sizes[] = {{64, 48}, {1024, 768}, {1920, 1080}, {3840, 2160}};
+  for (const PixelPoint size : sizes) {
+    for (int round = 0; round < 8; ++round) {
+      const std::vector<Operation> ops = RandomOperations(random, 400);
+      const std::string what = std::to_string(size.x) + "x" + std::to_string(size.y) + " round " + std::to_string(round);
+      ExpectBothWaysSame(size.x, size.y, [&] {
+        Scale(0.05f, 0.05f, 0.05f);  // glyphs of a visible size, most of them
+        RunOperations(ops);
+        return std::string();
+      }, what);
+      ExpectBothWaysSame(size.x, size.y, [&] {
+        Scale(0.05f, 0.05f, 0.05f);
+        return ExportWords([&] { RunOperations(ops); });
+      }, what + " exported");
+    }
+  }
+}
+
+TEST_F(RenderShortcutsTest, EveryGlyphAtManyTurnsDrawsTheSameBothWays) {
+  ExpectBothWaysSame(1920, 1080, [] {
+    for (int code = 0; code < 256; ++code) {
+      PushTransform();
+      Translate(float(code % 16) * 0.1f - 0.8f, float(code / 16) * 0.06f - 0.48f, float(code % 7) * 40 - 120);
+      Scale(0.04f, 0.04f, 0.04f);
+      Rotate(float(code) * 7.3f, 1, 0.5f, 0.25f);
+      DrawGlyph(code);
+      PopTransform();
+    }
+    return std::string();
+  }, "every glyph");
+}
+
+// ---- the heaviest state of every piece
+
+struct PieceCase {
+  const char* name;
+  int32_t width, height;
+  int frames;
+};
+
+TEST_F(RenderShortcutsTest, EveryPiecesHeaviestStateDrawsTheSameBothWays) {
+  for (const HeavyState& heavy : HeavyStates()) {
+    const PieceCase sizes[] = {{heavy.name, 1920, 1080, 2}, {heavy.name, 333, 187, 1}};
+    for (const PieceCase& c : sizes) {
+      std::vector<Outcome> ways[2];
+      for (int way = 0; way < 2; ++way) {
+        StartRenderer(c.width, c.height);
+        lineStart = lineEnd = {0, 0, 0};
+        std::unique_ptr<Piece> piece = heavy.build();
+        versionAtStart = surfaceVersion;
+        renderShortcuts = way == 0;
+        for (int frame = 0; frame < c.frames; ++frame) {
+          NextFrame(*piece);
+          ways[way].push_back(Capture());
+        }
+        // The words of one more frame, as an export writes them.
+        HeadlessAdvanceClock(kFrameMs);
+        ClearSurface();
+        ways[way].push_back(Capture(ExportWords([&] { piece->Draw(); })));
+        renderShortcuts = true;
+      }
+      for (size_t i = 0; i < ways[0].size(); ++i)
+        ExpectSame(ways[0][i], ways[1][i], std::string(c.name) + " " + std::to_string(c.width) + " frame " + std::to_string(i));
+    }
+  }
+}
+
+}  // namespace
