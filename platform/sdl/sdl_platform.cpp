@@ -4,10 +4,11 @@
 //
 // The loop never blocks: a turn that finds no event gets a paint message, as an unvalidated
 // window would, after waiting at most 1 ms for input to spare the processor. A present whose picture
-// equals the last one shown copies nothing.
+// equals the last one shown copies nothing, and otherwise only the rows that changed.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/clipboard_text.h"
+#include "platform/expand_surface.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_keys.h"
 #include "render/raster.h"
@@ -30,37 +32,13 @@ namespace {
 PlatformWindow mainSdlWindow;
 std::optional<int32_t> quitCode;
 
-// What the window shows now, to skip copies that would change nothing.
+// What the window shows now, to skip copies that would change nothing and to copy only the
+// rows that changed.
 struct Shown {
   SDL_Surface* target = nullptr;
   uint64_t version = 0;
-  int32_t width = 0, height = 0;
-  std::vector<uint8_t> bits;
+  Bitmap picture;
 } shown;
-
-// One byte of the surface as eight 32-bit pixels, per window pixel format.
-uint32_t expand[256][8];
-uint32_t expandFormat = 0;
-
-void BuildExpansion(const SDL_PixelFormat* format) {
-  const uint32_t black = SDL_MapRGB(format, 0, 0, 0), white = SDL_MapRGB(format, 255, 255, 255);
-  for (int byte = 0; byte < 256; ++byte)
-    for (int bit = 0; bit < 8; ++bit) expand[byte][bit] = (byte & (0x80 >> bit)) ? white : black;
-  expandFormat = format->format;
-}
-
-// Expands the one-bit rows into a 32-bit surface.
-void ExpandInto(const Bitmap& bitmap, SDL_Surface* target) {
-  if (expandFormat != target->format->format) BuildExpansion(target->format);
-  const int32_t width = std::min(bitmap.width, target->w), height = std::min(bitmap.height, target->h);
-  const int32_t wholeBytes = width / 8;
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* in = bitmap.bits.data() + size_t(y) * size_t(bitmap.stride);
-    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + size_t(y) * size_t(target->pitch));
-    for (int32_t b = 0; b < wholeBytes; ++b, out += 8) std::memcpy(out, expand[in[b]], sizeof expand[0]);
-    for (int32_t x = wholeBytes * 8; x < width; ++x) *out++ = expand[in[x >> 3]][x & 7];
-  }
-}
 
 PlatformMessage Message(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0) {
   return {&mainSdlWindow, message, wParam, lParam};
@@ -178,18 +156,25 @@ void PlatformPresent(PlatformWindow* window, const Bitmap& surface) {
   if (!target || target->format->BytesPerPixel != 4) return;
   // Most presents answer paint messages between frames: nothing drawn since the last copy.
   if (shown.target == target && shown.version == surfaceVersion) return;
-  const bool same = shown.target == target && shown.width == surface.width && shown.height == surface.height &&
-                    shown.bits == surface.bits;
   shown.version = surfaceVersion;
-  if (same) return;
+  // Only the band of rows that differs from the picture on the window is copied; a frame that
+  // draws what the window shows copies nothing.
+  int32_t firstRow = 0, endRow = surface.height;
+  const bool whole = shown.target != target || shown.picture.width != surface.width;
+  if (!whole && !ChangedRows(surface, shown.picture, firstRow, endRow)) return;
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  ExpandInto(surface, target);
+  const ExpandTarget pixels = {target->pixels, size_t(target->pitch), target->w, target->h,
+                               SDL_MapRGB(target->format, 0, 0, 0), SDL_MapRGB(target->format, 255, 255, 255)};
+  ExpandSurfaceRows(surface, pixels, firstRow, endRow);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-  SDL_UpdateWindowSurface(window->window);
+  if (whole) {
+    SDL_UpdateWindowSurface(window->window);
+  } else {
+    const SDL_Rect band = {0, firstRow, std::min(surface.width, target->w), endRow - firstRow};
+    SDL_UpdateWindowSurfaceRects(window->window, &band, 1);
+  }
   shown.target = target;
-  shown.width = surface.width;
-  shown.height = surface.height;
-  shown.bits = surface.bits;
+  shown.picture = surface;
 }
 
 bool PlatformReadClipboardText(std::string* text) {
