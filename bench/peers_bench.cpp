@@ -4,11 +4,12 @@
 // Each round draws the frame once per case, in turn, so the cases share the machine's noise;
 // the counters are medians over the rounds, and ratios:
 //   limit_ms     setting the same pixels from a precomputed list (the physical limit)
-//   ours_ms      RasterLine on the one-bit surface
+//   ours_ms      RasterLines on the one-bit surface, one call per glyph (as DrawGlyph draws)
+//   single_ms    RasterLine on the one-bit surface, one call per segment
 //   xform_ms     TransformPoint + ProjectPoint of every endpoint (the arithmetic alone)
 //   sdl_ms       SDL2's software renderer, SDL_RenderDrawLine into an 8-bit surface
 //   cairo_ms     cairo on an A1 surface, no antialiasing, one path per glyph
-//   ours_vs_limit, cairo_vs_ours, sdl_vs_ours
+//   ours_vs_limit, single_vs_limit, cairo_vs_ours, sdl_vs_ours
 #include <benchmark/benchmark.h>
 #include <SDL.h>
 #include <cairo.h>
@@ -36,12 +37,13 @@ struct Glyph {
 struct Frame {
   int32_t width, height;
   std::vector<std::pair<PixelPoint, PixelPoint>> segments;
+  std::vector<PixelPoint> from, to;  // the same segments, split for RasterLines
   std::vector<Glyph> glyphs;
   std::vector<Point3> points;  // the glyph-space endpoints, for the arithmetic case
 };
 
 Frame MakeFrame(int32_t width, int32_t height) {
-  Frame f{width, height, {}, {}, {}};
+  Frame f{width, height, {}, {}, {}, {}, {}};
   BuildStrokeFont();
   std::mt19937 random(5);
   std::uniform_real_distribution<float> x(0, float(width)), y(0, float(height)), turn(0, 6.2831853f);
@@ -60,6 +62,10 @@ Frame MakeFrame(int32_t width, int32_t height) {
       f.points.push_back({g.segments[i + 3], g.segments[i + 4], 0});
     }
     f.glyphs.push_back(glyph);
+  }
+  for (const auto& s : f.segments) {
+    f.from.push_back(s.first);
+    f.to.push_back(s.second);
   }
   return f;
 }
@@ -115,7 +121,7 @@ void BM_HeavyFrame(benchmark::State& state) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_line_width(cr, 1.0);
 
-  std::vector<double> limit, mine, xform, sdlTimes, cairoTimes;
+  std::vector<double> limit, mine, single, xform, sdlTimes, cairoTimes;
   for (auto _ : state) {
     limit.push_back(Milliseconds([&] {
       uint8_t* bits = ours.bits.data();
@@ -123,6 +129,10 @@ void BM_HeavyFrame(benchmark::State& state) {
       benchmark::ClobberMemory();
     }));
     mine.push_back(Milliseconds([&] {
+      for (const Glyph& g : frame.glyphs) RasterLines(ours, false, &frame.from[g.first], &frame.to[g.first], g.count);
+      benchmark::ClobberMemory();
+    }));
+    single.push_back(Milliseconds([&] {
       for (const auto& s : frame.segments) RasterLine(ours, false, s.first, s.second);
       benchmark::ClobberMemory();
     }));
@@ -150,9 +160,11 @@ void BM_HeavyFrame(benchmark::State& state) {
     }));
     state.SetIterationTime(mine.back() / 1000);
   }
-  const double l = Median(limit), m = Median(mine), x = Median(xform), s = Median(sdlTimes), c = Median(cairoTimes);
+  const double l = Median(limit), m = Median(mine), one = Median(single), x = Median(xform), s = Median(sdlTimes), c = Median(cairoTimes);
   state.counters["limit_ms"] = l;
   state.counters["ours_ms"] = m;
+  state.counters["single_ms"] = one;
+  state.counters["single_vs_limit"] = one / l;
   state.counters["xform_ms"] = x;
   state.counters["sdl_ms"] = s;
   state.counters["cairo_ms"] = c;

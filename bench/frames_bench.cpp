@@ -1,0 +1,140 @@
+// Whole frames of every piece's heaviest state, as the shell draws them: clear the surface, the
+// piece's Draw, and the present as the SDL platform does it (the one-bit surface expanded into a
+// 32-bit buffer the size of the screen, every row). One core, one frame per iteration, at
+// 1920 x 1080 and 3840 x 2160. Counters are medians over the frames:
+//   frame_ms    clear + draw + present; the frame clock allows 60, the goal is 16 (33 at 3840)
+//   draw_ms     the piece's Draw alone
+//   present_ms  the expansion alone
+//   of_budget   frame_ms over the goal
+//   piece_MB    the heap the piece holds in this state (its object and, for the tree, its nodes)
+// Also: the present beside a memset of the same 32-bit frame, and a paste of 70,000 full stops
+// into the launch piece. Run: scripts/bench
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "bench/heavy_states.h"
+#include "pieces/launch_piece.h"
+#include "platform/expand_surface.h"
+#include "platform/headless/headless_platform.h"
+#include "render/surface.h"
+#include "shell/shell.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+struct Screen {
+  int32_t width, height;
+  std::vector<uint32_t> pixels;
+  ExpandTarget Target() { return {pixels.data(), size_t(width) * 4, width, height, 0xFF000000u, 0xFFFFFFFFu}; }
+};
+
+void StartRenderer(int32_t width, int32_t height) {
+  ShutdownRenderer();
+  HeadlessReset({width, height, 0});
+  InitRenderer(PlatformCreateWindow(width, height));
+}
+
+void BM_Frame(benchmark::State& state) {
+  const HeavyState& heavy = HeavyStates()[size_t(state.range(0))];
+  const int32_t width = int32_t(state.range(1)), height = int32_t(state.range(2));
+  state.SetLabel(heavy.name);
+  StartRenderer(width, height);
+  const size_t heapBefore = HeapInUse();
+  std::unique_ptr<Piece> piece = heavy.build();
+  const size_t heap = HeapInUse() - heapBefore;
+  Screen screen{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
+
+  std::vector<double> frames, draws, presents;
+  for (auto _ : state) {
+    HeadlessAdvanceClock(kFrameMs);
+    const auto t0 = Clock::now();
+    ClearSurface();
+    piece->Draw();
+    const auto t1 = Clock::now();
+    ExpandSurface(surfaceBitmap, screen.Target());
+    benchmark::ClobberMemory();
+    const auto t2 = Clock::now();
+    frames.push_back(Ms(t0, t2));
+    draws.push_back(Ms(t0, t1));
+    presents.push_back(Ms(t1, t2));
+    state.SetIterationTime(frames.back() / 1000);
+  }
+  const double goal = height > 1080 ? 33 : 16;
+  state.counters["frame_ms"] = Median(frames);
+  state.counters["draw_ms"] = Median(draws);
+  state.counters["present_ms"] = Median(presents);
+  state.counters["of_budget"] = Median(frames) / goal;
+  state.counters["piece_MB"] = double(heap) / (1 << 20);
+  piece.reset();
+  ShutdownRenderer();
+}
+
+void FrameArgs(benchmark::internal::Benchmark* b) {
+  for (int64_t i = 0; i < int64_t(HeavyStates().size()); ++i) {
+    b->Args({i, 1920, 1080});
+    b->Args({i, 3840, 2160});
+  }
+}
+BENCHMARK(BM_Frame)->Apply(FrameArgs)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The expansion of a drawn frame beside a memset of the same 32-bit frame, in interleaved rounds.
+void BM_PresentVsMemset(benchmark::State& state) {
+  const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
+  StartRenderer(width, height);
+  std::unique_ptr<Piece> piece = HeavyStates()[0].build();  // the title: a typical picture
+  NextFrame(*piece);
+  Screen screen{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
+  std::vector<double> expands, memsets;
+  int fill = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    ExpandSurface(surfaceBitmap, screen.Target());
+    benchmark::ClobberMemory();
+    auto t1 = Clock::now();
+    std::memset(screen.pixels.data(), ++fill & 0xFF, screen.pixels.size() * 4);
+    benchmark::ClobberMemory();
+    auto t2 = Clock::now();
+    expands.push_back(Ms(t0, t1));
+    memsets.push_back(Ms(t1, t2));
+    state.SetIterationTime(expands.back() / 1000);
+  }
+  state.counters["present_ms"] = Median(expands);
+  state.counters["memset_ms"] = Median(memsets);
+  state.counters["present_vs_memset"] = Median(expands) / Median(memsets);
+  piece.reset();
+  ShutdownRenderer();
+}
+BENCHMARK(BM_PresentVsMemset)->Args({1920, 1080})->Args({3840, 2160})->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A paste of 70,000 full stops into the launch piece: every one is a sentence end that asks
+// whether the line holds more than two other characters.
+void BM_LaunchPasteFullStops(benchmark::State& state) {
+  StartRenderer(1920, 1080);
+  for (auto _ : state) {
+    auto piece = std::make_unique<LaunchPiece>();
+    for (int i = 0; i < 70000; ++i) piece->Key('.');
+    benchmark::DoNotOptimize(piece.get());
+  }
+  ShutdownRenderer();
+}
+BENCHMARK(BM_LaunchPasteFullStops)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
