@@ -7,6 +7,11 @@
 #include "render/raster.h"
 #include "render/surface.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define GLYPHORAMA_SSE2 1
+#endif
+
 Point3 lineStart, lineEnd;
 
 namespace {
@@ -18,6 +23,30 @@ constexpr int32_t kPageTop = 224;
 int32_t WrapSub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
 
 std::vector<PixelPoint> polygonPixels;  // reused between calls
+
+// TruncToPixel on both coordinates of `count` points (the arrays padded to a multiple of four):
+// the pixel, and all ones in `valid` when both coordinates have one.
+void TruncToPixels(const float* xs, const float* ys, size_t count, PixelPoint* pixels, int32_t* valid) {
+#ifdef GLYPHORAMA_SSE2
+  const __m128 low = _mm_set1_ps(-2147483648.0f), high = _mm_set1_ps(2147483648.0f);
+  for (size_t i = 0; i < count; i += 4) {
+    const __m128 x = _mm_load_ps(xs + i), y = _mm_load_ps(ys + i);
+    // v >= -2^31 and v < 2^31, false for NaN; the conversion gives INT32_MIN outside the range.
+    const __m128 inRange = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, low), _mm_cmplt_ps(x, high)),
+                                      _mm_and_ps(_mm_cmpge_ps(y, low), _mm_cmplt_ps(y, high)));
+    const __m128i ix = _mm_cvttps_epi32(x), iy = _mm_cvttps_epi32(y);
+    _mm_store_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_unpacklo_epi32(ix, iy));
+    _mm_store_si128(reinterpret_cast<__m128i*>(pixels + i + 2), _mm_unpackhi_epi32(ix, iy));
+    _mm_store_si128(reinterpret_cast<__m128i*>(valid + i), _mm_castps_si128(inRange));
+  }
+#else
+  for (size_t i = 0; i < count; ++i) {
+    bool ok = true;
+    pixels[i] = {TruncToPixel(xs[i], ok), TruncToPixel(ys[i], ok)};
+    valid[i] = ok ? -1 : 0;
+  }
+#endif
+}
 
 void ExportFloatPoint(const Point3& p) {
   exportStream.WriteFloat(double(p.x) - kPageLeft);
@@ -118,23 +147,22 @@ void DrawSharedPointSegments(const float* xs, const float* ys, const float* zs, 
   alignas(16) float px[kMaxSharedPoints], py[kMaxSharedPoints], pz[kMaxSharedPoints];
   TransformProjectPoints(xs, ys, zs, pointCount, px, py, pz);
   // Each point's pixel, and whether it has one (TruncToPixel on both coordinates).
-  PixelPoint pixel[kMaxSharedPoints];
-  uint8_t hasPixel[kMaxSharedPoints];
-  for (size_t i = 0; i < pointCount; ++i) {
-    bool valid = true;
-    pixel[i] = {TruncToPixel(px[i], valid), TruncToPixel(py[i], valid)};
-    hasPixel[i] = valid;
-  }
-  // The segments with both ends on pixels, in order; the others draw nothing.
-  PixelPoint from[kMaxSharedPoints], to[kMaxSharedPoints];
+  alignas(16) PixelPoint pixel[kMaxSharedPoints];
+  alignas(16) int32_t hasPixel[kMaxSharedPoints];
+  TruncToPixels(px, py, pointCount, pixel, hasPixel);
+  // The segments with both ends on pixels, in order; the others draw nothing. The list is
+  // padded to whole groups of four with lines of length zero, which set no pixel.
+  alignas(16) PixelPoint from[kMaxSharedPoints + 3], to[kMaxSharedPoints + 3];
   size_t drawn = 0;
   for (size_t i = 0; i < segmentCount; ++i) {
     const uint8_t a = ends[i][0], b = ends[i][1];
     from[drawn] = pixel[a];
     to[drawn] = pixel[b];
-    drawn += hasPixel[a] & hasPixel[b];
+    drawn += size_t(hasPixel[a] & hasPixel[b] & 1);
   }
-  RasterLines(surfaceBitmap, lineWhite, from, to, drawn);
+  size_t padded = drawn;
+  for (; padded % 4 != 0; ++padded) from[padded] = to[padded] = {0, 0};
+  RasterLines(surfaceBitmap, lineWhite, from, to, padded);
   surfaceVersion += drawn;
   // The last segment's ends, as DrawStoredLine leaves them. A NaN's bits may depend on the order
   // of the operands, so a point with one is worked out again by the scalar code.

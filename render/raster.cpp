@@ -310,12 +310,19 @@ void ShortcutLine(Bitmap& bitmap, bool white, PixelPoint from, PixelPoint to) {
     ExactLine<Int128>(bitmap, white, from, to);
 }
 
-// Sets or clears the pixels at the listed bit addresses (row * stride * 8 + column).
+// Sets or clears the pixels at the listed bit addresses (row * stride * 8 + column); the masks
+// come from a table, which takes fewer instructions than shifting by the bit's place.
 template <bool White>
 void TouchPixels(uint8_t* bits, const uint32_t* list, size_t count) {
+  static constexpr uint8_t kSet[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+  static constexpr uint8_t kClear[8] = {0x7F, 0xBF, 0xDF, 0xEF, 0xF7, 0xFB, 0xFD, 0xFE};
+#pragma GCC unroll 4
   for (size_t i = 0; i < count; ++i) {
     const uint32_t p = list[i];
-    Plot<White>(bits, p);
+    if (White)
+      bits[p >> 3] |= kSet[p & 7];
+    else
+      bits[p >> 3] &= kClear[p & 7];
   }
 }
 
@@ -447,12 +454,37 @@ void BatchLines(Bitmap& bitmap, const PixelPoint* from, const PixelPoint* to, si
     const __m128i steps = _mm_or_si128(_mm_and_si128(majorStep, low16), _mm_slli_epi32(minorStep, 16));
     alignas(16) int32_t lengths[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(lengths), d);
-    // Each line lists its pixels eight at a time at the end of the list; the stores past a
-    // line's last pixel are overwritten by the next line's or lie beyond the list's end.
-    ListLine<0>(q0, dq, start, steps, lengths[0], n);
-    ListLine<1>(q0, dq, start, steps, lengths[1], n);
-    ListLine<2>(q0, dq, start, steps, lengths[2], n);
-    ListLine<3>(q0, dq, start, steps, lengths[3], n);
+    const int32_t most = std::max(std::max(lengths[0], lengths[1]), std::max(lengths[2], lengths[3]));
+    if (most <= 8) {
+      // Short lines: pixels k to k + 3 of all four lines at once, turned into four runs of one
+      // line each. Each line's pixels go to its own stretch of the list; the stores past a line's
+      // end land on the lines after it, which store their own pixels there later (k = 4 comes
+      // first, and within a round the lines go in order), or past the group's end.
+      const size_t at0 = n, at1 = at0 + size_t(lengths[0]), at2 = at1 + size_t(lengths[1]);
+      const size_t at3 = at2 + size_t(lengths[2]);
+      n = at3 + size_t(lengths[3]);
+      for (int32_t k = most > 4 ? 4 : 0; k >= 0; k -= 4) {
+        __m128i pixel[4];
+        for (int32_t j = 0; j < 4; ++j) {
+          const __m128i kj = _mm_set1_epi32(k + j);
+          const __m128i off = _mm_cvttps_epi32(_mm_add_ps(q0, _mm_mul_ps(_mm_set1_ps(float(k + j)), dq)));
+          pixel[j] = _mm_add_epi32(start, _mm_madd_epi16(_mm_or_si128(kj, _mm_slli_epi32(off, 16)), steps));
+        }
+        const __m128i t0 = _mm_unpacklo_epi32(pixel[0], pixel[1]), t1 = _mm_unpacklo_epi32(pixel[2], pixel[3]);
+        const __m128i t2 = _mm_unpackhi_epi32(pixel[0], pixel[1]), t3 = _mm_unpackhi_epi32(pixel[2], pixel[3]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixelList + at0 + size_t(k)), _mm_unpacklo_epi64(t0, t1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixelList + at1 + size_t(k)), _mm_unpackhi_epi64(t0, t1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixelList + at2 + size_t(k)), _mm_unpacklo_epi64(t2, t3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixelList + at3 + size_t(k)), _mm_unpackhi_epi64(t2, t3));
+      }
+    } else {
+      // Each line lists its pixels eight at a time at the end of the list; the stores past a
+      // line's last pixel are overwritten by the next line's or lie beyond the list's end.
+      ListLine<0>(q0, dq, start, steps, lengths[0], n);
+      ListLine<1>(q0, dq, start, steps, lengths[1], n);
+      ListLine<2>(q0, dq, start, steps, lengths[2], n);
+      ListLine<3>(q0, dq, start, steps, lengths[3], n);
+    }
     if (n > kListSize - 4 * kBatchMaxLength) {
       TouchPixels<White>(bits, pixelList, n);
       n = 0;
