@@ -54,11 +54,15 @@ void LaunchPiece::Append(char c) {
   typedLine[typedLength] = c;
   typedLine[typedLength + 1] = 0;
   ++typedLength;
+  if (!IsSentenceEnd(c)) ++otherCount;
 }
 
 void LaunchPiece::Key(int32_t code) {
   if (code == 8) {
-    if (typedLength > 0) typedLine[--typedLength] = 0;
+    if (typedLength > 0) {
+      if (!IsSentenceEnd(typedLine[typedLength - 1])) --otherCount;
+      typedLine[--typedLength] = 0;
+    }
     return;
   }
   if (code >= KEY_LEFT && code <= KEY_DOWN) return;
@@ -70,10 +74,7 @@ void LaunchPiece::Key(int32_t code) {
   Append(char(code));
   if (IsSentenceEnd(code)) {
     // A finished sentence launches once more than two characters are not punctuation.
-    int32_t others = 0;
-    for (int32_t i = 0; i < typedLength && others <= 2; ++i)
-      if (!IsSentenceEnd(typedLine[i])) ++others;
-    if (others > 2) Launch();
+    if (otherCount > 2) Launch();
   } else if (typedLength >= 45) {
     Launch();
   }
@@ -108,4 +109,5 @@ void LaunchPiece::Launch() {
 
   typedLine[0] = 0;
   typedLength = 0;
+  otherCount = 0;
 }

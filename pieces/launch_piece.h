@@ -42,5 +42,8 @@ class LaunchPiece : public Piece {
 
   int32_t typedLength = 0;
   char typedLine[kTextCapacity] = {};  // zero-terminated
+  // How many characters of the line are not sentence ends ('.', '!', '?'), kept as the line
+  // changes, so that a sentence end need not count them again.
+  int32_t otherCount = 0;
   Sentence sentences[kSentenceCount];
 };

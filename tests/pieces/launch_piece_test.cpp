@@ -1,8 +1,10 @@
 // The launch piece: the typed arc, the launch rule, sentences in flight and the limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include "pieces/cursor.h"
 #include "pieces/launch_piece.h"
@@ -180,6 +182,47 @@ TEST_F(LaunchPieceTest, WithAllSentencesInFlightTheLineStaysAndFillsUp) {
   EXPECT_EQ(Line(*piece), "");
   ClearSurface();
   piece->Draw();
+}
+
+// The launch rule counted from the whole line on every sentence end, as a reference for the
+// count the piece keeps as the line changes: random typing, full stops and backspaces, and the
+// 70,000 full stops of a paste.
+TEST_F(LaunchPieceTest, TheCountOfOtherCharactersFollowsEveryEdit) {
+  auto isEnd = [](char c) { return c == '.' || c == '!' || c == '?'; };
+  std::mt19937 random(3);
+  const char keys[] = {'a', ' ', '.', '!', '?', 8, 8, 'b'};
+  auto piece = std::make_unique<LaunchPiece>();
+  std::string line;
+  int32_t launched = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const char key = keys[random() % sizeof keys];
+    piece->Key(key);
+    if (key == 8) {
+      if (!line.empty()) line.pop_back();
+    } else {
+      line += key;
+      const bool launches = isEnd(key) ? std::count_if(line.begin(), line.end(), [&](char c) { return !isEnd(c); }) > 2
+                                       : line.size() >= 45;
+      if (launches) {
+        // A line of words gets a space behind it, also when every record is in flight.
+        if (line.find(' ') != std::string::npos && line.back() != ' ') line += ' ';
+        if (launched < 100) {
+          ++launched;
+          line.clear();
+        }
+      }
+    }
+    ASSERT_EQ(Line(*piece), line) << i;
+  }
+  piece = std::make_unique<LaunchPiece>();
+  Paste(*piece, "ab" + std::string(70000, '.'));
+  EXPECT_EQ(ActiveCount(*piece), 0);
+  EXPECT_EQ(Line(*piece).size(), 65535u);
+  piece->Key('.');  // dropped: the line is full, and still only two characters are not stops
+  piece->Key(8);
+  piece->Key('!');
+  EXPECT_EQ(ActiveCount(*piece), 0);
+  EXPECT_EQ(Line(*piece), "ab" + std::string(65532, '.') + "!");
 }
 
 }  // namespace
