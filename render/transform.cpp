@@ -1,9 +1,11 @@
 #include "render/transform.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
 #include "render/export_stream.h"
+#include "render/shortcuts.h"
 #include "render/surface.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -29,10 +31,42 @@ bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Cosine and sine in double from the stored float radians, rounded to float: the form that
 // agrees across C libraries.
-void TurnFor(float degrees, float& cosine, float& sine) {
+void ComputeTurn(float degrees, float& cosine, float& sine) {
   float radians = degrees * 0.017453293f;
   cosine = float(std::cos(double(radians)));
   sine = float(std::sin(double(radians)));
+}
+
+// The values of ComputeTurn for recent angles, one slot for each angle's bits by a hash: an
+// angle found in its slot gets the values computed for those very bits. Every slot starts as
+// the angle 0, whose cosine is 1 and sine 0.
+struct TurnSlot {
+  uint32_t bits;
+  float cosine, sine;
+};
+constexpr int kTurnCacheBits = 10;
+using TurnCache = std::array<TurnSlot, 1 << kTurnCacheBits>;
+constexpr TurnCache StartingTurns() {
+  TurnCache cache{};
+  for (TurnSlot& slot : cache) slot = {0, 1, 0};
+  return cache;
+}
+TurnCache turnCache = StartingTurns();
+
+void TurnFor(float degrees, float& cosine, float& sine) {
+  if (!renderShortcuts) {
+    ComputeTurn(degrees, cosine, sine);
+    return;
+  }
+  uint32_t bits;
+  std::memcpy(&bits, &degrees, sizeof bits);
+  TurnSlot& slot = turnCache[(bits * 0x9E3779B1u) >> (32 - kTurnCacheBits)];
+  if (slot.bits != bits) {
+    slot.bits = bits;
+    ComputeTurn(degrees, slot.cosine, slot.sine);
+  }
+  cosine = slot.cosine;
+  sine = slot.sine;
 }
 
 }  // namespace
