@@ -2,6 +2,7 @@
 #include "render/raster.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -382,6 +383,53 @@ inline void ListLine(__m128 q0, __m128 dq, __m128i start, __m128i steps, int32_t
   n += size_t(length);
 }
 
+// The short lines: for every (dx, dy) within kShortReach, the bit addresses of the line's
+// pixels relative to its first, stepped exactly as StepLine steps them, on bitmaps of rowBits
+// bits a row. Built again when a bitmap with another stride comes.
+constexpr int32_t kShortReach = 8;
+constexpr int32_t kShortSide = 2 * kShortReach + 1;  // 17: the shape index is row * 16 + row + column
+struct ShortLines {
+  int32_t rowBits = -1;
+  alignas(16) int32_t offsets[kShortSide * kShortSide][kShortReach];
+  int32_t counts[kShortSide * kShortSide];
+} shortLines;
+
+void BuildShortLines(int32_t rowBits) {
+  for (int32_t dy = -kShortReach; dy <= kShortReach; ++dy) {
+    for (int32_t dx = -kShortReach; dx <= kShortReach; ++dx) {
+      const int32_t shape = (dy + kShortReach) * kShortSide + dx + kShortReach;
+      const bool xMajor = std::abs(dx) >= std::abs(dy);
+      const int32_t dm = xMajor ? dx : dy, dn = xMajor ? dy : dx;
+      const int32_t d = std::abs(dm), e = std::abs(dn);
+      int32_t major = 0, minor = 0, err = dn >= 0 ? d - 1 : d;
+      for (int32_t k = 0; k < kShortReach; ++k) shortLines.offsets[shape][k] = 0;
+      for (int32_t k = 0; k < d; ++k) {
+        const int32_t x = xMajor ? major : minor, y = xMajor ? minor : major;
+        shortLines.offsets[shape][k] = y * rowBits + x;
+        major += dm < 0 ? -1 : 1;
+        err += 2 * e;
+        if (err >= 2 * d) {
+          err -= 2 * d;
+          minor += dn < 0 ? -1 : 1;
+        }
+      }
+      shortLines.counts[shape] = d;
+    }
+  }
+  shortLines.rowBits = rowBits;
+}
+
+// Lists the pixels of the short line in lane Lane, from the table; eight stores, those past the
+// line's last pixel overwritten by the lines after it or past the end of the batch.
+template <int Lane>
+inline void ListShortLine(__m128i start, int32_t shape, size_t& n) {
+  const __m128i lineStart = _mm_shuffle_epi32(start, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
+  const __m128i* offsets = reinterpret_cast<const __m128i*>(shortLines.offsets[shape]);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pixelList + n), _mm_add_epi32(lineStart, _mm_load_si128(offsets)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pixelList + n + 4), _mm_add_epi32(lineStart, _mm_load_si128(offsets + 1)));
+  n += size_t(shortLines.counts[shape]);
+}
+
 template <bool White>
 void BatchLines(Bitmap& bitmap, const PixelPoint* from, const PixelPoint* to, size_t count) {
   uint8_t* bits = bitmap.bits.data();
@@ -392,6 +440,7 @@ void BatchLines(Bitmap& bitmap, const PixelPoint* from, const PixelPoint* to, si
   const __m128i one = _mm_set1_epi32(1), rowStep = _mm_set1_epi32(rowBits);
   const __m128i longest = _mm_set1_epi32(kBatchMaxLength + 1), low16 = _mm_set1_epi32(0xFFFF);
   const __m128i rowAndColumn = _mm_set1_epi32(1 | (rowBits << 16));  // column * 1 + row * rowBits
+  if (shortLines.rowBits != rowBits) BuildShortLines(rowBits);
   size_t n = 0;
   for (size_t i = 0; i < count; i += 4) {
     // Four lines across the lanes; a short last group repeats its first line's start as lines
@@ -436,54 +485,45 @@ void BatchLines(Bitmap& bitmap, const PixelPoint* from, const PixelPoint* to, si
         if (!(inBatchLanes >> j & 1)) ShortcutLine(bitmap, White, from[i + j], to[i + j]);
       d = _mm_and_si128(d, inBatch);
     }
-    // Steps along the major and the minor axis in bit addresses: +-1 for a column, +-rowBits for
-    // a row. The minor step is kept as a 16-bit factor for the multiply-add.
-    const __m128i columnStep = _mm_or_si128(gx, one);
-    const __m128i rowStepSigned = _mm_sub_epi32(_mm_xor_si128(rowStep, gy), gy);
-    const __m128i swapSteps = _mm_and_si128(_mm_xor_si128(columnStep, rowStepSigned), yMajor);
-    const __m128i majorStep = _mm_xor_si128(columnStep, swapSteps);
-    const __m128i minorStep = _mm_and_si128(_mm_xor_si128(rowStepSigned, swapSteps), low16);
-    const __m128i minorFalls = _mm_xor_si128(gy, _mm_and_si128(_mm_xor_si128(gx, gy), yMajor));
-    const __m128i c = _mm_sub_epi32(_mm_sub_epi32(d, one), minorFalls);
-    // A lane of length 0 divides by zero: its quotients are never listed.
-    const __m128 reciprocal = _mm_div_ps(_mm_set1_ps(1.0f), _mm_cvtepi32_ps(_mm_add_epi32(d, d)));
-    const __m128 q0 = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(c), _mm_set1_ps(0.5f)), reciprocal);
-    const __m128 dq = _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(e, e)), reciprocal);
+    // Lines within kShortReach of their start in both directions take their pixels from the
+    // table of short lines; the others are worked out.
+    const __m128i reach = _mm_set1_epi32(kShortReach + 1);
+    const __m128i shortLine = _mm_and_si128(_mm_cmplt_epi32(ax, reach), _mm_cmplt_epi32(ay, reach));
+    const int shortLanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(shortLine, inBatch)));
+    const __m128i row = _mm_add_epi32(dy, _mm_set1_epi32(kShortReach));
+    const __m128i shape = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(row, 4), row), _mm_add_epi32(dx, _mm_set1_epi32(kShortReach)));
     const __m128i start = _mm_madd_epi16(_mm_or_si128(x0, _mm_slli_epi32(y0, 16)), rowAndColumn);
-    // Both steps as one pair of 16-bit factors: pixel = start + k * majorStep + off * minorStep.
-    const __m128i steps = _mm_or_si128(_mm_and_si128(majorStep, low16), _mm_slli_epi32(minorStep, 16));
-    alignas(16) int32_t lengths[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lengths), d);
-    const int32_t most = std::max(std::max(lengths[0], lengths[1]), std::max(lengths[2], lengths[3]));
-    if (most <= 8) {
-      // Short lines: pixels k to k + 3 of all four lines at once, turned into four runs of one
-      // line each. Each line's pixels go to its own stretch of the list; the stores past a line's
-      // end land on the lines after it, which store their own pixels there later (k = 4 comes
-      // first, and within a round the lines go in order), or past the group's end.
-      const size_t at0 = n, at1 = at0 + size_t(lengths[0]), at2 = at1 + size_t(lengths[1]);
-      const size_t at3 = at2 + size_t(lengths[2]);
-      n = at3 + size_t(lengths[3]);
-      for (int32_t k = most > 4 ? 4 : 0; k >= 0; k -= 4) {
-        __m128i pixel[4];
-        for (int32_t j = 0; j < 4; ++j) {
-          const __m128i kj = _mm_set1_epi32(k + j);
-          const __m128i off = _mm_cvttps_epi32(_mm_add_ps(q0, _mm_mul_ps(_mm_set1_ps(float(k + j)), dq)));
-          pixel[j] = _mm_add_epi32(start, _mm_madd_epi16(_mm_or_si128(kj, _mm_slli_epi32(off, 16)), steps));
-        }
-        const __m128i t0 = _mm_unpacklo_epi32(pixel[0], pixel[1]), t1 = _mm_unpacklo_epi32(pixel[2], pixel[3]);
-        const __m128i t2 = _mm_unpackhi_epi32(pixel[0], pixel[1]), t3 = _mm_unpackhi_epi32(pixel[2], pixel[3]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixelList + at0 + size_t(k)), _mm_unpacklo_epi64(t0, t1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixelList + at1 + size_t(k)), _mm_unpackhi_epi64(t0, t1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixelList + at2 + size_t(k)), _mm_unpacklo_epi64(t2, t3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixelList + at3 + size_t(k)), _mm_unpackhi_epi64(t2, t3));
-      }
+    alignas(16) int32_t shapes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(shapes), shape);
+    if (shortLanes == 15) {
+      ListShortLine<0>(start, shapes[0], n);
+      ListShortLine<1>(start, shapes[1], n);
+      ListShortLine<2>(start, shapes[2], n);
+      ListShortLine<3>(start, shapes[3], n);
     } else {
-      // Each line lists its pixels eight at a time at the end of the list; the stores past a
-      // line's last pixel are overwritten by the next line's or lie beyond the list's end.
-      ListLine<0>(q0, dq, start, steps, lengths[0], n);
-      ListLine<1>(q0, dq, start, steps, lengths[1], n);
-      ListLine<2>(q0, dq, start, steps, lengths[2], n);
-      ListLine<3>(q0, dq, start, steps, lengths[3], n);
+      // Steps along the major and the minor axis in bit addresses: +-1 for a column, +-rowBits
+      // for a row, kept as 16-bit factors for the multiply-add.
+      const __m128i columnStep = _mm_or_si128(gx, one);
+      const __m128i rowStepSigned = _mm_sub_epi32(_mm_xor_si128(rowStep, gy), gy);
+      const __m128i swapSteps = _mm_and_si128(_mm_xor_si128(columnStep, rowStepSigned), yMajor);
+      const __m128i majorStep = _mm_xor_si128(columnStep, swapSteps);
+      const __m128i minorStep = _mm_and_si128(_mm_xor_si128(rowStepSigned, swapSteps), low16);
+      const __m128i minorFalls = _mm_xor_si128(gy, _mm_and_si128(_mm_xor_si128(gx, gy), yMajor));
+      const __m128i c = _mm_sub_epi32(_mm_sub_epi32(d, one), minorFalls);
+      // A lane of length 0 divides by zero: its quotients are never listed.
+      const __m128 reciprocal = _mm_div_ps(_mm_set1_ps(1.0f), _mm_cvtepi32_ps(_mm_add_epi32(d, d)));
+      const __m128 q0 = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(c), _mm_set1_ps(0.5f)), reciprocal);
+      const __m128 dq = _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(e, e)), reciprocal);
+      // Both steps as one pair of 16-bit factors: pixel = start + k * majorStep + off * minorStep.
+      const __m128i steps = _mm_or_si128(_mm_and_si128(majorStep, low16), _mm_slli_epi32(minorStep, 16));
+      alignas(16) int32_t lengths[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(lengths), d);
+      // Each line lists its pixels at the end of the list, in lane order; the stores past a
+      // line's last pixel are overwritten by the lines after it or lie beyond the list's end.
+      if (shortLanes & 1) ListShortLine<0>(start, shapes[0], n); else ListLine<0>(q0, dq, start, steps, lengths[0], n);
+      if (shortLanes & 2) ListShortLine<1>(start, shapes[1], n); else ListLine<1>(q0, dq, start, steps, lengths[1], n);
+      if (shortLanes & 4) ListShortLine<2>(start, shapes[2], n); else ListLine<2>(q0, dq, start, steps, lengths[2], n);
+      if (shortLanes & 8) ListShortLine<3>(start, shapes[3], n); else ListLine<3>(q0, dq, start, steps, lengths[3], n);
     }
     if (n > kListSize - 4 * kBatchMaxLength) {
       TouchPixels<White>(bits, pixelList, n);
