@@ -44,6 +44,15 @@ void ExpandSurface(const Bitmap& surface, const ExpandTarget& target) {
   ExpandSurfaceRows(surface, target, 0, surface.height);
 }
 
+void ExpandChangedRows(const Bitmap& surface, const Bitmap& shown, const ExpandTarget& target, int32_t firstRow,
+                       int32_t endRow) {
+  const size_t stride = size_t(surface.stride);
+  for (int32_t y = firstRow; y < endRow; ++y) {
+    const size_t at = size_t(y) * stride;
+    if (std::memcmp(surface.bits.data() + at, shown.bits.data() + at, stride) != 0) ExpandSurfaceRows(surface, target, y, y + 1);
+  }
+}
+
 bool ChangedRows(const Bitmap& surface, const Bitmap& shown, int32_t& firstRow, int32_t& endRow) {
   const size_t stride = size_t(surface.stride);
   const int32_t height = surface.height;

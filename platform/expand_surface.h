@@ -21,6 +21,10 @@ struct ExpandTarget {
 void ExpandSurfaceRows(const Bitmap& surface, const ExpandTarget& target, int32_t firstRow, int32_t endRow);
 // Every row.
 void ExpandSurface(const Bitmap& surface, const ExpandTarget& target);
+// The rows firstRow <= y < endRow that differ from the same rows of `shown` (a surface of the
+// same size and stride).
+void ExpandChangedRows(const Bitmap& surface, const Bitmap& shown, const ExpandTarget& target, int32_t firstRow,
+                       int32_t endRow);
 
 // The rows firstRow <= y < endRow in which `surface` differs from `shown`, a surface of the same
 // size and stride: false when none does. Used to copy only what changed since the last present.

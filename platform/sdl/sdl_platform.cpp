@@ -7,6 +7,10 @@
 // equals the last one shown copies nothing, and otherwise only the rows that changed.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <poll.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +35,54 @@ namespace {
 
 PlatformWindow mainSdlWindow;
 std::optional<int32_t> quitCode;
+
+// On X, a turn that finds nothing in SDL's queue waits on the connection's socket itself: one
+// system call, where SDL's own wait pumps the connection (several) on every turn. SDL still
+// reads every event; it is pumped whenever the socket has something, whenever Xlib holds events
+// it has already read, and every kPumpTurns turns in any case (signals, SDL's own events).
+// Xlib's two calls are looked up in the library SDL has loaded, so the program links no X
+// library itself.
+#if defined(SDL_VIDEO_DRIVER_X11)
+Display* xDisplay = nullptr;
+int (*xEventsQueued)(Display*, int) = nullptr;
+int (*xFlush)(Display*) = nullptr;
+constexpr int kPumpTurns = 50;
+int turnsSincePump = 0;
+#endif
+
+void FindDisplayConnection(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  xDisplay = nullptr;
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  void* xlib = SDL_LoadObject("libX11.so.6");
+  if (!xlib) return;
+  xEventsQueued = reinterpret_cast<int (*)(Display*, int)>(SDL_LoadFunction(xlib, "XEventsQueued"));
+  xFlush = reinterpret_cast<int (*)(Display*)>(SDL_LoadFunction(xlib, "XFlush"));
+  if (xEventsQueued && xFlush) xDisplay = info.info.x11.display;
+#else
+  (void)window;
+#endif
+}
+
+// Waits at most 1 ms for input; true when SDL should look for events.
+bool WaitForInput() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (xDisplay) {
+    if (++turnsSincePump >= kPumpTurns) {
+      turnsSincePump = 0;
+      return true;
+    }
+    if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+    if (xEventsQueued(xDisplay, QueuedAlready) > 0) return true;
+    xFlush(xDisplay);
+    pollfd socket = {ConnectionNumber(xDisplay), POLLIN, 0};
+    return poll(&socket, 1, 1) != 0;  // readable, or interrupted by a signal
+  }
+#endif
+  return SDL_WaitEventTimeout(nullptr, 1) != 0;
+}
 
 // What the window shows now, to skip copies that would change nothing and to copy only the
 // rows that changed.
@@ -106,6 +158,7 @@ PlatformWindow* PlatformCreateWindow(int32_t width, int32_t height) {
   mainSdlWindow.window = SDL_CreateWindow("Glyphorama", 0, 0, width, height,
                                          SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
   if (!mainSdlWindow.window) return nullptr;
+  FindDisplayConnection(mainSdlWindow.window);
   WindowProc(&mainSdlWindow, msg::kSize, 0, 0);
   WindowProc(&mainSdlWindow, msg::kPaint, 0, 0);
   return &mainSdlWindow;
@@ -122,7 +175,7 @@ bool PlatformGetMessage(PlatformMessage* out) {
     }
     // Waits for input at most 1 ms; nothing waiting: a paint message, as the unvalidated window
     // keeps asking for one.
-    if (!SDL_WaitEventTimeout(&event, 1)) {
+    if (!WaitForInput() || !SDL_PollEvent(&event)) {
       *out = Message(msg::kPaint);
       return true;
     }
@@ -160,12 +213,16 @@ void PlatformPresent(PlatformWindow* window, const Bitmap& surface) {
   // Only the band of rows that differs from the picture on the window is copied; a frame that
   // draws what the window shows copies nothing.
   int32_t firstRow = 0, endRow = surface.height;
-  const bool whole = shown.target != target || shown.picture.width != surface.width;
+  const bool whole = shown.target != target || shown.picture.width != surface.width ||
+                     shown.picture.height != surface.height;
   if (!whole && !ChangedRows(surface, shown.picture, firstRow, endRow)) return;
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
   const ExpandTarget pixels = {target->pixels, size_t(target->pitch), target->w, target->h,
                                SDL_MapRGB(target->format, 0, 0, 0), SDL_MapRGB(target->format, 255, 255, 255)};
-  ExpandSurfaceRows(surface, pixels, firstRow, endRow);
+  if (whole)
+    ExpandSurfaceRows(surface, pixels, firstRow, endRow);
+  else
+    ExpandChangedRows(surface, shown.picture, pixels, firstRow, endRow);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (whole) {
     SDL_UpdateWindowSurface(window->window);
