@@ -343,7 +343,7 @@ void TouchPixels(uint8_t* bits, const uint32_t* list, size_t count) {
 // exact.
 constexpr int32_t kBatchMaxLength = 64;
 // The list holds a batch's pixels; a group of four lines adds at most 4 * kBatchMaxLength, and a
-// line's stores reach at most seven entries past its last pixel.
+// line's stores reach at most fifteen entries past its last pixel.
 constexpr size_t kListSize = 4096;
 constexpr size_t kListSlack = 16;
 alignas(16) uint32_t pixelList[kListSize + kListSlack];
@@ -386,8 +386,8 @@ inline void ListLine(__m128 q0, __m128 dq, __m128i start, __m128i steps, int32_t
 // The short lines: for every (dx, dy) within kShortReach, the bit addresses of the line's
 // pixels relative to its first, stepped exactly as StepLine steps them, on bitmaps of rowBits
 // bits a row. Built again when a bitmap with another stride comes.
-constexpr int32_t kShortReach = 8;
-constexpr int32_t kShortSide = 2 * kShortReach + 1;  // 17: the shape index is row * 16 + row + column
+constexpr int32_t kShortReach = 16;
+constexpr int32_t kShortSide = 2 * kShortReach + 1;  // 33: the shape index is row * 32 + row + column
 struct ShortLines {
   int32_t rowBits = -1;
   alignas(16) int32_t offsets[kShortSide * kShortSide][kShortReach];
@@ -419,14 +419,16 @@ void BuildShortLines(int32_t rowBits) {
   shortLines.rowBits = rowBits;
 }
 
-// Lists the pixels of the short line in lane Lane, from the table; eight stores, those past the
-// line's last pixel overwritten by the lines after it or past the end of the batch.
+// Lists the pixels of the short line in lane Lane, from the table; sixteen stores, those past
+// the line's last pixel overwritten by the lines after it or past the end of the batch.
 template <int Lane>
 inline void ListShortLine(__m128i start, int32_t shape, size_t& n) {
   const __m128i lineStart = _mm_shuffle_epi32(start, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
   const __m128i* offsets = reinterpret_cast<const __m128i*>(shortLines.offsets[shape]);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(pixelList + n), _mm_add_epi32(lineStart, _mm_load_si128(offsets)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(pixelList + n + 4), _mm_add_epi32(lineStart, _mm_load_si128(offsets + 1)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pixelList + n + 8), _mm_add_epi32(lineStart, _mm_load_si128(offsets + 2)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pixelList + n + 12), _mm_add_epi32(lineStart, _mm_load_si128(offsets + 3)));
   n += size_t(shortLines.counts[shape]);
 }
 
@@ -486,12 +488,12 @@ void BatchLines(Bitmap& bitmap, const PixelPoint* from, const PixelPoint* to, si
       d = _mm_and_si128(d, inBatch);
     }
     // Lines within kShortReach of their start in both directions take their pixels from the
-    // table of short lines; the others are worked out.
+    // table of short lines (most strokes of glyphs at screen sizes); the others are worked out.
     const __m128i reach = _mm_set1_epi32(kShortReach + 1);
     const __m128i shortLine = _mm_and_si128(_mm_cmplt_epi32(ax, reach), _mm_cmplt_epi32(ay, reach));
     const int shortLanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(shortLine, inBatch)));
     const __m128i row = _mm_add_epi32(dy, _mm_set1_epi32(kShortReach));
-    const __m128i shape = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(row, 4), row), _mm_add_epi32(dx, _mm_set1_epi32(kShortReach)));
+    const __m128i shape = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(row, 5), row), _mm_add_epi32(dx, _mm_set1_epi32(kShortReach)));
     const __m128i start = _mm_madd_epi16(_mm_or_si128(x0, _mm_slli_epi32(y0, 16)), rowAndColumn);
     alignas(16) int32_t shapes[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(shapes), shape);
