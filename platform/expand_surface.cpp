@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "render/raster.h"
 
 namespace {
 
-// One byte of the surface as eight 32-bit pixels, for the colours it was last built for.
+// One byte of the surface as eight 32-bit pixels, for the colours it was last built for, and a
+// row of white pixels to copy from. A frame is mostly white: the rows are made white with long
+// copies (or a memset), which go at the speed of the widest stores the processor has, and only
+// the bytes holding black pixels are copied from the table, 32 bytes at a time.
 struct Expansion {
   alignas(64) uint32_t pixels[256][8];
+  std::vector<uint32_t> whiteRow;
   uint32_t black = 0, white = 0;
   bool built = false;
 } expansion;
@@ -17,9 +22,19 @@ struct Expansion {
 void BuildExpansion(uint32_t black, uint32_t white) {
   for (int byte = 0; byte < 256; ++byte)
     for (int bit = 0; bit < 8; ++bit) expansion.pixels[byte][bit] = (byte & (0x80 >> bit)) ? white : black;
+  std::fill(expansion.whiteRow.begin(), expansion.whiteRow.end(), white);
   expansion.black = black;
   expansion.white = white;
   expansion.built = true;
+}
+
+constexpr int32_t kChunkBytes = 8;  // surface bytes looked at together: 64 pixels
+
+// Whether the 8 bytes at `in` are all white (every bit set).
+bool AllWhite(const uint8_t* in) {
+  uint64_t a;
+  std::memcpy(&a, in, 8);
+  return a == ~uint64_t(0);
 }
 
 }  // namespace
@@ -28,15 +43,37 @@ void ExpandSurfaceRows(const Bitmap& surface, const ExpandTarget& target, int32_
   if (!expansion.built || expansion.black != target.black || expansion.white != target.white)
     BuildExpansion(target.black, target.white);
   const int32_t width = std::min(surface.width, target.width);
+  if (width <= 0) return;
+  if (expansion.whiteRow.size() < size_t(width)) expansion.whiteRow.assign(size_t(width), target.white);
   firstRow = std::max(firstRow, 0);
   endRow = std::min({endRow, surface.height, target.height});
+  if (firstRow >= endRow) return;
+  auto rowPixels = [&](int32_t y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target.pixels) + size_t(y) * target.pitch);
+  };
+  // First every pixel white: one memset over all the rows when they lie end to end and white's
+  // four bytes are the same (0xFFFFFFFF), else a copy of the white row per row.
+  const size_t rowBytes = size_t(width) * 4;
+  const bool whiteIsOneByte = target.white == (target.white & 0xFF) * 0x01010101u;
+  if (whiteIsOneByte && target.pitch == rowBytes) {
+    std::memset(rowPixels(firstRow), int(target.white & 0xFF), rowBytes * size_t(endRow - firstRow));
+  } else {
+    for (int32_t y = firstRow; y < endRow; ++y) std::memcpy(rowPixels(y), expansion.whiteRow.data(), rowBytes);
+  }
+  // Then every byte with a black pixel: eight pixels from the table, one 32-byte copy.
   const int32_t wholeBytes = width / 8;
   for (int32_t y = firstRow; y < endRow; ++y) {
     const uint8_t* in = surface.bits.data() + size_t(y) * size_t(surface.stride);
-    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target.pixels) + size_t(y) * target.pitch);
-    // Eight pixels a byte: one 32-byte copy from the table.
-    for (int32_t b = 0; b < wholeBytes; ++b, out += 8) std::memcpy(out, expansion.pixels[in[b]], sizeof expansion.pixels[0]);
-    for (int32_t x = wholeBytes * 8; x < width; ++x) *out++ = expansion.pixels[in[x >> 3]][x & 7];
+    uint32_t* row = rowPixels(y);
+    int32_t b = 0;
+    for (; b + kChunkBytes <= wholeBytes; b += kChunkBytes) {
+      if (AllWhite(in + b)) continue;
+      for (int32_t i = b; i < b + kChunkBytes; ++i)
+        if (in[i] != 0xFF) std::memcpy(row + 8 * i, expansion.pixels[in[i]], sizeof expansion.pixels[0]);
+    }
+    for (; b < wholeBytes; ++b)
+      if (in[b] != 0xFF) std::memcpy(row + 8 * b, expansion.pixels[in[b]], sizeof expansion.pixels[0]);
+    for (int32_t x = wholeBytes * 8; x < width; ++x) row[x] = expansion.pixels[in[x >> 3]][x & 7];
   }
 }
 
