@@ -95,11 +95,14 @@ void FrameArgs(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_Frame)->Apply(FrameArgs)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The expansion of a drawn frame beside a memset of the same 32-bit frame, in interleaved rounds.
+// The expansion of a drawn frame beside a memset of the same 32-bit frame, in interleaved rounds:
+// the title (a typical picture, mostly white) and the full drum of '@' (dense black).
 void BM_PresentVsMemset(benchmark::State& state) {
   const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
+  const HeavyState& heavy = HeavyStates()[size_t(state.range(2))];
+  state.SetLabel(heavy.name);
   StartRenderer(width, height);
-  std::unique_ptr<Piece> piece = HeavyStates()[0].build();  // the title: a typical picture
+  std::unique_ptr<Piece> piece = heavy.build();
   NextFrame(*piece);
   Screen screen{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
   std::vector<double> expands, memsets;
@@ -122,7 +125,14 @@ void BM_PresentVsMemset(benchmark::State& state) {
   piece.reset();
   ShutdownRenderer();
 }
-BENCHMARK(BM_PresentVsMemset)->Args({1920, 1080})->Args({3840, 2160})->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresentVsMemset)
+    ->Args({1920, 1080, 0})
+    ->Args({3840, 2160, 0})
+    ->Args({1920, 1080, 9})
+    ->Args({3840, 2160, 9})
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A paste of 70,000 full stops into the launch piece: every one is a sentence end that asks
 // whether the line holds more than two other characters.

@@ -41,6 +41,27 @@ void BM_RasterGlyphLines(benchmark::State& state) {
 }
 BENCHMARK(BM_RasterGlyphLines)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 
+// The same segments through RasterLines, eight at a time, as a glyph hands them over.
+void BM_RasterGlyphLinesBatched(benchmark::State& state) {
+  const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1));
+  Bitmap bitmap;
+  bitmap.Allocate(w, h);
+  auto segments = GlyphLikeSegments(w, h, 1 << 16);
+  std::vector<PixelPoint> from, to;
+  for (const auto& s : segments) {
+    from.push_back(s.first);
+    to.push_back(s.second);
+  }
+  for (auto _ : state) {
+    for (size_t i = 0; i < from.size(); i += 8) RasterLines(bitmap, false, &from[i], &to[i], 8);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(segments.size()));
+  state.counters["ns_per_segment"] = benchmark::Counter(
+      double(state.iterations()) * double(segments.size()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RasterGlyphLinesBatched)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+
 void BM_TransformAndProject(benchmark::State& state) {
   HeadlessReset({1920, 1080, 0});
   InitRenderer(PlatformCreateWindow(1920, 1080));
@@ -57,5 +78,22 @@ void BM_TransformAndProject(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BM_TransformAndProject);
+
+// Sixteen points (a glyph's distinct stroke ends) through TransformProjectPoints.
+void BM_TransformProjectSixteenPoints(benchmark::State& state) {
+  HeadlessReset({1920, 1080, 0});
+  InitRenderer(PlatformCreateWindow(1920, 1080));
+  Rotate(33, 1, 2, 3);
+  Scale(0.04f, 0.04f, 0.04f);
+  alignas(16) float xs[16], ys[16], zs[16], px[16], py[16], pz[16];
+  for (int i = 0; i < 16; ++i) xs[i] = 0.03f * float(i), ys[i] = -0.02f * float(i), zs[i] = 0;
+  for (auto _ : state) {
+    TransformProjectPoints(xs, ys, zs, 16, px, py, pz);
+    benchmark::DoNotOptimize(px);
+    xs[0] += 1e-6f;
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 16);
+}
+BENCHMARK(BM_TransformProjectSixteenPoints);
 
 }  // namespace
