@@ -1,5 +1,6 @@
 #include "render/primitives.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -25,10 +26,16 @@ int32_t WrapSub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)
 std::vector<PixelPoint> polygonPixels;  // reused between calls
 
 // TruncToPixel on both coordinates of `count` points (the arrays padded to a multiple of four):
-// the pixel, and all ones in `valid` when both coordinates have one.
-void TruncToPixels(const float* xs, const float* ys, size_t count, PixelPoint* pixels, int32_t* valid) {
+// the pixel, and all ones in `valid` when both coordinates have one. Returns whether every
+// point with a pixel lies beyond one and the same edge of a width x height bitmap, so that no
+// line between them can set a pixel (every pixel of a line lies within the box of its ends).
+bool TruncToPixels(const float* xs, const float* ys, size_t count, PixelPoint* pixels, int32_t* valid, int32_t width,
+                   int32_t height) {
 #ifdef GLYPHORAMA_SSE2
   const __m128 low = _mm_set1_ps(-2147483648.0f), high = _mm_set1_ps(2147483648.0f);
+  // The box of the points with pixels, in floats: a coordinate truncates below 0 when it is at
+  // most -1, and to width or more when it is at least width.
+  __m128 minX = high, maxX = low, minY = high, maxY = low;
   for (size_t i = 0; i < count; i += 4) {
     const __m128 x = _mm_load_ps(xs + i), y = _mm_load_ps(ys + i);
     // v >= -2^31 and v < 2^31, false for NaN; the conversion gives INT32_MIN outside the range.
@@ -38,13 +45,29 @@ void TruncToPixels(const float* xs, const float* ys, size_t count, PixelPoint* p
     _mm_store_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_unpacklo_epi32(ix, iy));
     _mm_store_si128(reinterpret_cast<__m128i*>(pixels + i + 2), _mm_unpackhi_epi32(ix, iy));
     _mm_store_si128(reinterpret_cast<__m128i*>(valid + i), _mm_castps_si128(inRange));
+    minX = _mm_min_ps(minX, _mm_or_ps(_mm_and_ps(inRange, x), _mm_andnot_ps(inRange, high)));
+    maxX = _mm_max_ps(maxX, _mm_or_ps(_mm_and_ps(inRange, x), _mm_andnot_ps(inRange, low)));
+    minY = _mm_min_ps(minY, _mm_or_ps(_mm_and_ps(inRange, y), _mm_andnot_ps(inRange, high)));
+    maxY = _mm_max_ps(maxY, _mm_or_ps(_mm_and_ps(inRange, y), _mm_andnot_ps(inRange, low)));
   }
+  alignas(16) float box[4][4];
+  _mm_store_ps(box[0], minX);
+  _mm_store_ps(box[1], maxX);
+  _mm_store_ps(box[2], minY);
+  _mm_store_ps(box[3], maxY);
+  const float left = std::min(std::min(box[0][0], box[0][1]), std::min(box[0][2], box[0][3]));
+  const float right = std::max(std::max(box[1][0], box[1][1]), std::max(box[1][2], box[1][3]));
+  const float top = std::min(std::min(box[2][0], box[2][1]), std::min(box[2][2], box[2][3]));
+  const float bottom = std::max(std::max(box[3][0], box[3][1]), std::max(box[3][2], box[3][3]));
+  return right <= -1.0f || bottom <= -1.0f || double(left) >= double(width) || double(top) >= double(height);
 #else
   for (size_t i = 0; i < count; ++i) {
     bool ok = true;
     pixels[i] = {TruncToPixel(xs[i], ok), TruncToPixel(ys[i], ok)};
     valid[i] = ok ? -1 : 0;
   }
+  (void)width, (void)height;
+  return false;
 #endif
 }
 
@@ -149,7 +172,8 @@ void DrawSharedPointSegments(const float* xs, const float* ys, const float* zs, 
   // Each point's pixel, and whether it has one (TruncToPixel on both coordinates).
   alignas(16) PixelPoint pixel[kMaxSharedPoints];
   alignas(16) int32_t hasPixel[kMaxSharedPoints];
-  TruncToPixels(px, py, pointCount, pixel, hasPixel);
+  const bool beyondAnEdge =
+      TruncToPixels(px, py, pointCount, pixel, hasPixel, surfaceBitmap.width, surfaceBitmap.height);
   // The segments with both ends on pixels, in order; the others draw nothing. The list is
   // padded to whole groups of four with lines of length zero, which set no pixel.
   alignas(16) PixelPoint from[kMaxSharedPoints + 3], to[kMaxSharedPoints + 3];
@@ -162,7 +186,7 @@ void DrawSharedPointSegments(const float* xs, const float* ys, const float* zs, 
   }
   size_t padded = drawn;
   for (; padded % 4 != 0; ++padded) from[padded] = to[padded] = {0, 0};
-  RasterLines(surfaceBitmap, lineWhite, from, to, padded);
+  if (!beyondAnEdge) RasterLines(surfaceBitmap, lineWhite, from, to, padded);
   surfaceVersion += drawn;
   // The last segment's ends, as DrawStoredLine leaves them. A NaN's bits may depend on the order
   // of the operands, so a point with one is worked out again by the scalar code.
