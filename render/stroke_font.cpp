@@ -126,8 +126,9 @@ void BuildGlyphShapes() {
     GlyphShape& shape = glyphShapes[code];
     shape = {entry.segments, entry.floatCount, uint16_t(points), 0, uint16_t(ends), 0};
     const int32_t segmentCount = entry.floatCount > 0 ? entry.floatCount / 6 : 0;
-    if (segmentCount * 6 != (entry.floatCount > 0 ? entry.floatCount : 0) || size_t(segmentCount) > kMaxSharedPoints) {
-      shape.segments = nullptr;  // not a whole number of strokes: drawn the straightforward way
+    if (segmentCount * 6 != (entry.floatCount > 0 ? entry.floatCount : 0) ||
+        2 * size_t(segmentCount) > kMaxSharedPoints) {
+      shape.segments = nullptr;  // not whole strokes, or too many: drawn the straightforward way
       continue;
     }
     for (int32_t i = 0; i < segmentCount; ++i) {
