@@ -3,7 +3,7 @@
 // 32-bit buffer the size of the screen, every row). One core, one frame per iteration, at
 // 1920 x 1080 and 3840 x 2160. Counters are medians over the frames:
 //   frame_ms    clear + draw + present; the frame clock allows 60, the goal is 16 (33 at 3840)
-//   draw_ms     the piece's Draw alone
+//   draw_ms     the piece's Draw alone, the lines it queued drawn
 //   present_ms  the expansion alone
 //   of_budget   frame_ms over the goal
 //   piece_MB    the heap the piece holds in this state (its object and, for the tree, its nodes)
@@ -68,8 +68,9 @@ void BM_Frame(benchmark::State& state) {
     const auto t0 = Clock::now();
     ClearSurface();
     piece->Draw();
+    const Bitmap& drawn = SurfacePixels();  // the lines still queued
     const auto t1 = Clock::now();
-    ExpandSurface(surfaceBitmap, screen.Target());
+    ExpandSurface(drawn, screen.Target());
     benchmark::ClobberMemory();
     const auto t2 = Clock::now();
     frames.push_back(Ms(t0, t2));
@@ -104,12 +105,13 @@ void BM_PresentVsMemset(benchmark::State& state) {
   StartRenderer(width, height);
   std::unique_ptr<Piece> piece = heavy.build();
   NextFrame(*piece);
+  const Bitmap& drawn = SurfacePixels();
   Screen screen{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
   std::vector<double> expands, memsets;
   int fill = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    ExpandSurface(surfaceBitmap, screen.Target());
+    ExpandSurface(drawn, screen.Target());
     benchmark::ClobberMemory();
     auto t1 = Clock::now();
     std::memset(screen.pixels.data(), ++fill & 0xFF, screen.pixels.size() * 4);

@@ -4,12 +4,14 @@
 // Each round draws the frame once per case, in turn, so the cases share the machine's noise;
 // the counters are medians over the rounds, and ratios:
 //   limit_ms     setting the same pixels from a precomputed list (the physical limit)
-//   ours_ms      RasterLines on the one-bit surface, one call per glyph (as DrawGlyph draws)
+//   ours_ms      a LineQueue on the one-bit surface, given one glyph's strokes at a time as
+//                DrawGlyph writes them into the surface's queue, and drawn at the end
+//   glyph_ms     RasterLines once per glyph, each glyph drawn at once
 //   single_ms    RasterLine on the one-bit surface, one call per segment
 //   xform_ms     TransformPoint + ProjectPoint of every endpoint (the arithmetic alone)
 //   sdl_ms       SDL2's software renderer, SDL_RenderDrawLine into an 8-bit surface
 //   cairo_ms     cairo on an A1 surface, no antialiasing, one path per glyph
-//   ours_vs_limit, single_vs_limit, cairo_vs_ours, sdl_vs_ours
+//   ours_vs_limit, glyph_vs_limit, single_vs_limit, cairo_vs_ours, sdl_vs_ours
 #include <benchmark/benchmark.h>
 #include <SDL.h>
 #include <cairo.h>
@@ -121,7 +123,8 @@ void BM_HeavyFrame(benchmark::State& state) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_line_width(cr, 1.0);
 
-  std::vector<double> limit, mine, single, xform, sdlTimes, cairoTimes;
+  LineQueue queue;
+  std::vector<double> limit, mine, glyphs, single, xform, sdlTimes, cairoTimes;
   for (auto _ : state) {
     limit.push_back(Milliseconds([&] {
       uint8_t* bits = ours.bits.data();
@@ -129,6 +132,18 @@ void BM_HeavyFrame(benchmark::State& state) {
       benchmark::ClobberMemory();
     }));
     mine.push_back(Milliseconds([&] {
+      for (const Glyph& g : frame.glyphs) {
+        const LineQueue::Room room = queue.Reserve(ours, false, g.count);
+        for (size_t i = 0; i < g.count; ++i) {
+          room.from[i] = frame.from[g.first + i];
+          room.to[i] = frame.to[g.first + i];
+        }
+        queue.Commit(g.count);
+      }
+      queue.Draw();
+      benchmark::ClobberMemory();
+    }));
+    glyphs.push_back(Milliseconds([&] {
       for (const Glyph& g : frame.glyphs) RasterLines(ours, false, &frame.from[g.first], &frame.to[g.first], g.count);
       benchmark::ClobberMemory();
     }));
@@ -160,9 +175,11 @@ void BM_HeavyFrame(benchmark::State& state) {
     }));
     state.SetIterationTime(mine.back() / 1000);
   }
-  const double l = Median(limit), m = Median(mine), one = Median(single), x = Median(xform), s = Median(sdlTimes), c = Median(cairoTimes);
+  const double l = Median(limit), m = Median(mine), g = Median(glyphs), one = Median(single), x = Median(xform), s = Median(sdlTimes), c = Median(cairoTimes);
   state.counters["limit_ms"] = l;
   state.counters["ours_ms"] = m;
+  state.counters["glyph_ms"] = g;
+  state.counters["glyph_vs_limit"] = g / l;
   state.counters["single_ms"] = one;
   state.counters["single_vs_limit"] = one / l;
   state.counters["xform_ms"] = x;

@@ -104,7 +104,7 @@ void DrawStoredLine() {
   }
   PixelPoint to = {TruncToPixel(lineEnd.x, valid), TruncToPixel(lineEnd.y, valid)};
   if (valid) {
-    RasterLine(surfaceBitmap, lineWhite, from, to);
+    surfaceLines.Add(surfaceBitmap, lineWhite, &from, &to, 1);
     ++surfaceVersion;
   }
   if (exportActive) {
@@ -130,6 +130,7 @@ void DrawPolygon(Point3* points, int32_t count) {
     }
   }
   if (valid) {
+    surfaceLines.Draw();  // the fill goes over the lines before it
     RasterPolygon(surfaceBitmap, lineWhite, polygonPixels.data(), polygonPixels.size());
     ++surfaceVersion;
   }
@@ -174,19 +175,17 @@ void DrawSharedPointSegments(const float* xs, const float* ys, const float* zs, 
   alignas(16) int32_t hasPixel[kMaxSharedPoints];
   const bool beyondAnEdge =
       TruncToPixels(px, py, pointCount, pixel, hasPixel, surfaceBitmap.width, surfaceBitmap.height);
-  // The segments with both ends on pixels, in order; the others draw nothing. The list is
-  // padded to whole groups of four with lines of length zero, which set no pixel.
-  alignas(16) PixelPoint from[kMaxSharedPoints + 3], to[kMaxSharedPoints + 3];
+  // The segments with both ends on pixels, in order, written straight into the surface's queue;
+  // the others draw nothing.
+  const LineQueue::Room room = surfaceLines.Reserve(surfaceBitmap, lineWhite, segmentCount);
   size_t drawn = 0;
   for (size_t i = 0; i < segmentCount; ++i) {
     const uint8_t a = ends[i][0], b = ends[i][1];
-    from[drawn] = pixel[a];
-    to[drawn] = pixel[b];
+    room.from[drawn] = pixel[a];
+    room.to[drawn] = pixel[b];
     drawn += size_t(hasPixel[a] & hasPixel[b] & 1);
   }
-  size_t padded = drawn;
-  for (; padded % 4 != 0; ++padded) from[padded] = to[padded] = {0, 0};
-  if (!beyondAnEdge) RasterLines(surfaceBitmap, lineWhite, from, to, padded);
+  if (!beyondAnEdge) surfaceLines.Commit(drawn);
   surfaceVersion += drawn;
   // The last segment's ends, as DrawStoredLine leaves them. A NaN's bits may depend on the order
   // of the operands, so a point with one is worked out again by the scalar code.

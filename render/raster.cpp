@@ -342,10 +342,11 @@ void TouchPixels(uint8_t* bits, const uint32_t* list, size_t count) {
 // 2^-14 (five roundings of values under 2^7), far inside 1 / 4d >= 2^-8, so the truncation is
 // exact.
 constexpr int32_t kBatchMaxLength = 64;
+constexpr int32_t kListedAtLeast = 32;
 // The list holds a batch's pixels; a group of four lines adds at most 4 * kBatchMaxLength, and a
-// line's stores reach at most fifteen entries past its last pixel.
+// line's stores reach at most kListedAtLeast entries past its last pixel.
 constexpr size_t kListSize = 4096;
-constexpr size_t kListSlack = 16;
+constexpr size_t kListSlack = kListedAtLeast;
 alignas(16) uint32_t pixelList[kListSize + kListSlack];
 
 // Whether the batch can address this bitmap: 16-bit rows and columns for the multiply-adds of
@@ -356,9 +357,10 @@ bool BatchFits(const Bitmap& bitmap) {
 }
 
 // Lists the pixels of the line in lane Lane: pixel k at start + k * majorStep + off(k) * minorStep,
-// off(k) the truncation of q0 + k * dq, eight a round. The first round is taken whatever the
-// length: its stores past the line's last pixel are overwritten by the lines after it or lie past
-// the end of the batch.
+// off(k) the truncation of q0 + k * dq, eight a round. At least kListedAtLeast are listed
+// whatever the length, so that the loop's end is the same for every line of up to that length:
+// the stores past the line's last pixel are overwritten by the lines after it or lie past the end
+// of the batch.
 template <int Lane>
 inline void ListLine(__m128 q0, __m128 dq, __m128i start, __m128i steps, int32_t length, size_t& n) {
   constexpr int kLane = _MM_SHUFFLE(Lane, Lane, Lane, Lane);
@@ -367,7 +369,7 @@ inline void ListLine(__m128 q0, __m128 dq, __m128i start, __m128i steps, int32_t
   const __m128i four = _mm_set1_epi32(4);
   __m128i k = _mm_setr_epi32(0, 1, 2, 3);
   uint32_t* out = pixelList + n;
-  int32_t left = length;
+  int32_t left = std::max(length, kListedAtLeast);
   do {
     const __m128i kb = _mm_add_epi32(k, four);
     const __m128i offA = _mm_cvttps_epi32(_mm_add_ps(lineQ0, _mm_mul_ps(_mm_cvtepi32_ps(k), lineDq)));
@@ -432,77 +434,150 @@ inline void ListShortLine(__m128i start, int32_t shape, size_t& n) {
   n += size_t(shortLines.counts[shape]);
 }
 
+// Four lines across the lanes, from[0..3] and to[0..3]; a group cut short at the end of the
+// lines repeats its first line's start as lines of length zero.
+struct Group {
+  __m128i x0, y0, x1, y1;
+};
+
+inline Group GroupFromPairs(__m128i a01, __m128i a23, __m128i b01, __m128i b23) {
+  const __m128 fa01 = _mm_castsi128_ps(a01), fa23 = _mm_castsi128_ps(a23);
+  const __m128 fb01 = _mm_castsi128_ps(b01), fb23 = _mm_castsi128_ps(b23);
+  return {_mm_castps_si128(_mm_shuffle_ps(fa01, fa23, _MM_SHUFFLE(2, 0, 2, 0))),
+          _mm_castps_si128(_mm_shuffle_ps(fa01, fa23, _MM_SHUFFLE(3, 1, 3, 1))),
+          _mm_castps_si128(_mm_shuffle_ps(fb01, fb23, _MM_SHUFFLE(2, 0, 2, 0))),
+          _mm_castps_si128(_mm_shuffle_ps(fb01, fb23, _MM_SHUFFLE(3, 1, 3, 1)))};
+}
+
+inline Group LoadGroup(const PixelPoint* from, const PixelPoint* to, size_t available) {
+  PixelPoint padFrom[4], padTo[4];
+  if (available < 4) {
+    for (size_t j = 0; j < 4; ++j) {
+      padFrom[j] = from[j < available ? j : 0];
+      padTo[j] = j < available ? to[j] : padFrom[j];
+    }
+    from = padFrom;
+    to = padTo;
+  }
+  auto load = [](const PixelPoint* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  return GroupFromPairs(load(from), load(from + 2), load(to), load(to + 2));  // x y x y each
+}
+
+// The four lines at index[0..3] (the first again where fewer are available), from and to.
+inline Group LoadGroupAt(const PixelPoint* from, const PixelPoint* to, const uint32_t* index, size_t available) {
+  uint32_t at[4];
+  for (size_t j = 0; j < 4; ++j) at[j] = index[j < available ? j : 0];
+  auto load = [](const PixelPoint* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+  const __m128i a01 = _mm_unpacklo_epi64(load(from + at[0]), load(from + at[1]));
+  const __m128i a23 = _mm_unpacklo_epi64(load(from + at[2]), load(from + at[3]));
+  if (available >= 4)
+    return GroupFromPairs(a01, a23, _mm_unpacklo_epi64(load(to + at[0]), load(to + at[1])),
+                          _mm_unpacklo_epi64(load(to + at[2]), load(to + at[3])));
+  // Lines past the end have length zero.
+  PixelPoint padTo[4];
+  for (size_t j = 0; j < 4; ++j) padTo[j] = j < available ? to[at[j]] : from[at[j]];
+  return GroupFromPairs(a01, a23, _mm_loadu_si128(reinterpret_cast<const __m128i*>(padTo)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(padTo + 2)));
+}
+
+// The absolute value of each lane, and all ones in `negative` where it was below zero.
+inline __m128i Magnitude(__m128i v, __m128i& negative) {
+  negative = _mm_srai_epi32(v, 31);
+  return _mm_sub_epi32(_mm_xor_si128(v, negative), negative);
+}
+
+// The batch runs in chunks of lines; the lines of a chunk that are longer than the table's
+// reach wait in a list of their own and are worked out after it, four at a time, so that the
+// short lines (nearly all) never branch on a neighbour's length.
+constexpr size_t kChunk = 1024;
+uint32_t longLines[kChunk + 4];  // indices into the chunk
+
+// For each set of lanes (a 4-bit mask), the lanes in order, and how many there are.
+struct LaneList {
+  alignas(16) int32_t lanes[4];
+  int32_t count;
+};
+constexpr LaneList kLaneLists[16] = {
+    {{0, 0, 0, 0}, 0}, {{0, 0, 0, 0}, 1}, {{1, 0, 0, 0}, 1}, {{0, 1, 0, 0}, 2},
+    {{2, 0, 0, 0}, 1}, {{0, 2, 0, 0}, 2}, {{1, 2, 0, 0}, 2}, {{0, 1, 2, 0}, 3},
+    {{3, 0, 0, 0}, 1}, {{0, 3, 0, 0}, 2}, {{1, 3, 0, 0}, 2}, {{0, 1, 3, 0}, 3},
+    {{2, 3, 0, 0}, 2}, {{0, 2, 3, 0}, 3}, {{1, 2, 3, 0}, 3}, {{0, 1, 2, 3}, 4}};
+
 template <bool White>
-void BatchLines(Bitmap& bitmap, const PixelPoint* from, const PixelPoint* to, size_t count) {
-  uint8_t* bits = bitmap.bits.data();
-  const int32_t rowBits = bitmap.stride * 8;
-  const __m128i flip = _mm_set1_epi32(INT32_MIN);
-  const __m128i widthFlipped = _mm_set1_epi32(int32_t(uint32_t(bitmap.width) ^ 0x80000000u));
-  const __m128i heightFlipped = _mm_set1_epi32(int32_t(uint32_t(bitmap.height) ^ 0x80000000u));
-  const __m128i one = _mm_set1_epi32(1), rowStep = _mm_set1_epi32(rowBits);
-  const __m128i longest = _mm_set1_epi32(kBatchMaxLength + 1), low16 = _mm_set1_epi32(0xFFFF);
-  const __m128i rowAndColumn = _mm_set1_epi32(1 | (rowBits << 16));  // column * 1 + row * rowBits
-  if (shortLines.rowBits != rowBits) BuildShortLines(rowBits);
-  size_t n = 0;
-  for (size_t i = 0; i < count; i += 4) {
-    // Four lines across the lanes; a short last group repeats its first line's start as lines
-    // of length zero.
-    const PixelPoint* groupFrom = from + i;
-    const PixelPoint* groupTo = to + i;
-    PixelPoint padFrom[4], padTo[4];
-    if (i + 4 > count) {
-      for (size_t j = 0; j < 4; ++j) {
-        padFrom[j] = from[i + j < count ? i + j : i];
-        padTo[j] = i + j < count ? to[i + j] : padFrom[j];
+class Batch {
+ public:
+  explicit Batch(Bitmap& bitmap)
+      : bitmap_(bitmap), bits_(bitmap.bits.data()), rowBits_(bitmap.stride * 8) {
+    if (shortLines.rowBits != rowBits_) BuildShortLines(rowBits_);
+  }
+
+  // The short lines of from[0, count) are listed; the long ones on the bitmap go to the long
+  // list, and the others are drawn at once (off the bitmap or too long for the batch).
+  size_t ListShort(const PixelPoint* from, const PixelPoint* to, size_t count) {
+    const __m128i flip = _mm_set1_epi32(INT32_MIN);
+    const __m128i widthFlipped = _mm_set1_epi32(int32_t(uint32_t(bitmap_.width) ^ 0x80000000u));
+    const __m128i heightFlipped = _mm_set1_epi32(int32_t(uint32_t(bitmap_.height) ^ 0x80000000u));
+    const __m128i longest = _mm_set1_epi32(kBatchMaxLength + 1), reach = _mm_set1_epi32(kShortReach + 1);
+    const __m128i rowAndColumn = _mm_set1_epi32(1 | (rowBits_ << 16));  // column * 1 + row * rowBits
+    const __m128i centre = _mm_set1_epi32(kShortReach);
+    const __m128i zeroShape = _mm_set1_epi32(kShortReach * kShortSide + kShortReach);  // length zero
+    size_t longCount = 0;
+    for (size_t i = 0; i < count; i += 4) {
+      const Group g = LoadGroup(from + i, to + i, count - i);
+      // Unsigned comparisons through a flipped sign bit: 0 <= v < size.
+      const __m128i onBitmap =
+          _mm_and_si128(_mm_and_si128(_mm_cmplt_epi32(_mm_xor_si128(g.x0, flip), widthFlipped),
+                                      _mm_cmplt_epi32(_mm_xor_si128(g.y0, flip), heightFlipped)),
+                        _mm_and_si128(_mm_cmplt_epi32(_mm_xor_si128(g.x1, flip), widthFlipped),
+                                      _mm_cmplt_epi32(_mm_xor_si128(g.y1, flip), heightFlipped)));
+      const __m128i dx = _mm_sub_epi32(g.x1, g.x0), dy = _mm_sub_epi32(g.y1, g.y0);
+      __m128i gx, gy;
+      const __m128i ax = Magnitude(dx, gx), ay = Magnitude(dy, gy);
+      const __m128i d = _mm_max_epi16(ax, ay);  // both below 2^15 where it counts (on the bitmap)
+      const __m128i inBatch = _mm_and_si128(onBitmap, _mm_cmplt_epi32(d, longest));
+      const int inBatchLanes = _mm_movemask_ps(_mm_castsi128_ps(inBatch));
+      if (inBatchLanes != 15) {
+        for (size_t j = 0; j < 4 && i + j < count; ++j)
+          if (!(inBatchLanes >> j & 1)) ShortcutLine(bitmap_, White, from[i + j], to[i + j]);
       }
-      groupFrom = padFrom;
-      groupTo = padTo;
+      const __m128i shortLine =
+          _mm_and_si128(inBatch, _mm_and_si128(_mm_cmplt_epi32(ax, reach), _mm_cmplt_epi32(ay, reach)));
+      const int longLanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(shortLine, inBatch)));
+      // Every lane lists a shape; a lane that is not short lists the line of length zero.
+      const __m128i row = _mm_add_epi32(dy, centre);
+      const __m128i shape = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(row, 5), row), _mm_add_epi32(dx, centre));
+      const __m128i chosen = _mm_or_si128(_mm_and_si128(shortLine, shape), _mm_andnot_si128(shortLine, zeroShape));
+      const __m128i start = _mm_madd_epi16(_mm_or_si128(g.x0, _mm_slli_epi32(g.y0, 16)), rowAndColumn);
+      alignas(16) int32_t shapes[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(shapes), chosen);
+      ListShortLine<0>(start, shapes[0], n_);
+      ListShortLine<1>(start, shapes[1], n_);
+      ListShortLine<2>(start, shapes[2], n_);
+      ListShortLine<3>(start, shapes[3], n_);
+      // The long lanes join the long list, without a branch.
+      const LaneList& lanes = kLaneLists[longLanes];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(longLines + longCount),
+                       _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes.lanes)),
+                                     _mm_set1_epi32(int32_t(i))));
+      longCount += size_t(lanes.count);
+      TouchIfFull();
     }
-    const __m128 a01 = _mm_loadu_ps(reinterpret_cast<const float*>(groupFrom));  // x y x y, as bits
-    const __m128 a23 = _mm_loadu_ps(reinterpret_cast<const float*>(groupFrom + 2));
-    const __m128 b01 = _mm_loadu_ps(reinterpret_cast<const float*>(groupTo));
-    const __m128 b23 = _mm_loadu_ps(reinterpret_cast<const float*>(groupTo + 2));
-    const __m128i x0 = _mm_castps_si128(_mm_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m128i y0 = _mm_castps_si128(_mm_shuffle_ps(a01, a23, _MM_SHUFFLE(3, 1, 3, 1)));
-    const __m128i x1 = _mm_castps_si128(_mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m128i y1 = _mm_castps_si128(_mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1)));
-    // Unsigned comparisons through a flipped sign bit: 0 <= v < size.
-    const __m128i onBitmap =
-        _mm_and_si128(_mm_and_si128(_mm_cmplt_epi32(_mm_xor_si128(x0, flip), widthFlipped),
-                                    _mm_cmplt_epi32(_mm_xor_si128(y0, flip), heightFlipped)),
-                      _mm_and_si128(_mm_cmplt_epi32(_mm_xor_si128(x1, flip), widthFlipped),
-                                    _mm_cmplt_epi32(_mm_xor_si128(y1, flip), heightFlipped)));
-    const __m128i dx = _mm_sub_epi32(x1, x0), dy = _mm_sub_epi32(y1, y0);
-    const __m128i gx = _mm_srai_epi32(dx, 31), gy = _mm_srai_epi32(dy, 31);  // all ones when negative
-    const __m128i ax = _mm_sub_epi32(_mm_xor_si128(dx, gx), gx), ay = _mm_sub_epi32(_mm_xor_si128(dy, gy), gy);
-    const __m128i yMajor = _mm_cmpgt_epi32(ay, ax);
-    const __m128i swap = _mm_and_si128(_mm_xor_si128(ax, ay), yMajor);
-    __m128i d = _mm_xor_si128(ax, swap);
-    const __m128i e = _mm_xor_si128(ay, swap);
-    const __m128i inBatch = _mm_and_si128(onBitmap, _mm_cmplt_epi32(d, longest));
-    const int inBatchLanes = _mm_movemask_ps(_mm_castsi128_ps(inBatch));
-    if (inBatchLanes != 15) {
-      // Lines off the bitmap or long: one at a time; their lanes list no pixel.
-      for (size_t j = 0; j < 4 && i + j < count; ++j)
-        if (!(inBatchLanes >> j & 1)) ShortcutLine(bitmap, White, from[i + j], to[i + j]);
-      d = _mm_and_si128(d, inBatch);
-    }
-    // Lines within kShortReach of their start in both directions take their pixels from the
-    // table of short lines (most strokes of glyphs at screen sizes); the others are worked out.
-    const __m128i reach = _mm_set1_epi32(kShortReach + 1);
-    const __m128i shortLine = _mm_and_si128(_mm_cmplt_epi32(ax, reach), _mm_cmplt_epi32(ay, reach));
-    const int shortLanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(shortLine, inBatch)));
-    const __m128i row = _mm_add_epi32(dy, _mm_set1_epi32(kShortReach));
-    const __m128i shape = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(row, 5), row), _mm_add_epi32(dx, _mm_set1_epi32(kShortReach)));
-    const __m128i start = _mm_madd_epi16(_mm_or_si128(x0, _mm_slli_epi32(y0, 16)), rowAndColumn);
-    alignas(16) int32_t shapes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(shapes), shape);
-    if (shortLanes == 15) {
-      ListShortLine<0>(start, shapes[0], n);
-      ListShortLine<1>(start, shapes[1], n);
-      ListShortLine<2>(start, shapes[2], n);
-      ListShortLine<3>(start, shapes[3], n);
-    } else {
+    return longCount;
+  }
+
+  // Lists the lines at longLines[0, count) of from and to, all on the bitmap and at most
+  // kBatchMaxLength long.
+  void ListLong(const PixelPoint* from, const PixelPoint* to, size_t count) {
+    const __m128i one = _mm_set1_epi32(1), rowStep = _mm_set1_epi32(rowBits_), low16 = _mm_set1_epi32(0xFFFF);
+    const __m128i rowAndColumn = _mm_set1_epi32(1 | (rowBits_ << 16));
+    for (size_t i = 0; i < count; i += 4) {
+      const Group g = LoadGroupAt(from, to, longLines + i, count - i);
+      const __m128i dx = _mm_sub_epi32(g.x1, g.x0), dy = _mm_sub_epi32(g.y1, g.y0);
+      __m128i gx, gy;
+      const __m128i ax = Magnitude(dx, gx), ay = Magnitude(dy, gy);
+      const __m128i yMajor = _mm_cmpgt_epi32(ay, ax);
+      const __m128i swap = _mm_and_si128(_mm_xor_si128(ax, ay), yMajor);
+      const __m128i d = _mm_xor_si128(ax, swap), e = _mm_xor_si128(ay, swap);
       // Steps along the major and the minor axis in bit addresses: +-1 for a column, +-rowBits
       // for a row, kept as 16-bit factors for the multiply-add.
       const __m128i columnStep = _mm_or_si128(gx, one);
@@ -512,27 +587,48 @@ void BatchLines(Bitmap& bitmap, const PixelPoint* from, const PixelPoint* to, si
       const __m128i minorStep = _mm_and_si128(_mm_xor_si128(rowStepSigned, swapSteps), low16);
       const __m128i minorFalls = _mm_xor_si128(gy, _mm_and_si128(_mm_xor_si128(gx, gy), yMajor));
       const __m128i c = _mm_sub_epi32(_mm_sub_epi32(d, one), minorFalls);
-      // A lane of length 0 divides by zero: its quotients are never listed.
+      // A lane of length 0 (padding) divides by zero: its quotients are never listed.
       const __m128 reciprocal = _mm_div_ps(_mm_set1_ps(1.0f), _mm_cvtepi32_ps(_mm_add_epi32(d, d)));
       const __m128 q0 = _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(c), _mm_set1_ps(0.5f)), reciprocal);
       const __m128 dq = _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(e, e)), reciprocal);
       // Both steps as one pair of 16-bit factors: pixel = start + k * majorStep + off * minorStep.
       const __m128i steps = _mm_or_si128(_mm_and_si128(majorStep, low16), _mm_slli_epi32(minorStep, 16));
+      const __m128i start = _mm_madd_epi16(_mm_or_si128(g.x0, _mm_slli_epi32(g.y0, 16)), rowAndColumn);
       alignas(16) int32_t lengths[4];
       _mm_store_si128(reinterpret_cast<__m128i*>(lengths), d);
-      // Each line lists its pixels at the end of the list, in lane order; the stores past a
-      // line's last pixel are overwritten by the lines after it or lie beyond the list's end.
-      if (shortLanes & 1) ListShortLine<0>(start, shapes[0], n); else ListLine<0>(q0, dq, start, steps, lengths[0], n);
-      if (shortLanes & 2) ListShortLine<1>(start, shapes[1], n); else ListLine<1>(q0, dq, start, steps, lengths[1], n);
-      if (shortLanes & 4) ListShortLine<2>(start, shapes[2], n); else ListLine<2>(q0, dq, start, steps, lengths[2], n);
-      if (shortLanes & 8) ListShortLine<3>(start, shapes[3], n); else ListLine<3>(q0, dq, start, steps, lengths[3], n);
-    }
-    if (n > kListSize - 4 * kBatchMaxLength) {
-      TouchPixels<White>(bits, pixelList, n);
-      n = 0;
+      ListLine<0>(q0, dq, start, steps, lengths[0], n_);
+      ListLine<1>(q0, dq, start, steps, lengths[1], n_);
+      ListLine<2>(q0, dq, start, steps, lengths[2], n_);
+      ListLine<3>(q0, dq, start, steps, lengths[3], n_);
+      TouchIfFull();
     }
   }
-  TouchPixels<White>(bits, pixelList, n);
+
+  // Sets the pixels listed so far.
+  void Touch() {
+    TouchPixels<White>(bits_, pixelList, n_);
+    n_ = 0;
+  }
+
+ private:
+  void TouchIfFull() {
+    if (n_ > kListSize - 4 * kBatchMaxLength) Touch();
+  }
+
+  Bitmap& bitmap_;
+  uint8_t* bits_;
+  int32_t rowBits_;
+  size_t n_ = 0;  // pixels listed
+};
+
+template <bool White>
+void BatchLines(Bitmap& bitmap, const PixelPoint* from, const PixelPoint* to, size_t count) {
+  Batch<White> batch(bitmap);
+  for (size_t at = 0; at < count; at += kChunk) {
+    const size_t longCount = batch.ListShort(from + at, to + at, std::min(kChunk, count - at));
+    batch.ListLong(from + at, to + at, longCount);
+  }
+  batch.Touch();
 }
 
 #endif
@@ -559,6 +655,38 @@ void RasterLines(Bitmap& bitmap, bool white, const PixelPoint* from, const Pixel
   }
 #endif
   for (size_t i = 0; i < count; ++i) RasterLine(bitmap, white, from[i], to[i]);
+}
+
+void LineQueue::Add(Bitmap& bitmap, bool white, const PixelPoint* from, const PixelPoint* to, size_t count) {
+  if (!renderShortcuts) {
+    Draw();
+    RasterLines(bitmap, white, from, to, count);
+    return;
+  }
+  while (count > 0) {
+    const size_t taken = std::min(count, kCapacity);
+    const Room room = Reserve(bitmap, white, taken);
+    for (size_t i = 0; i < taken; ++i) {
+      room.from[i] = from[i];
+      room.to[i] = to[i];
+    }
+    Commit(taken);
+    from += taken;
+    to += taken;
+    count -= taken;
+  }
+}
+
+LineQueue::Room LineQueue::Reserve(Bitmap& bitmap, bool white, size_t count) {
+  if (count_ > 0 && (bitmap_ != &bitmap || white_ != white || count_ + count > kCapacity)) Draw();
+  bitmap_ = &bitmap;
+  white_ = white;
+  return {from_ + count_, to_ + count_};
+}
+
+void LineQueue::Draw() {
+  if (count_ > 0) RasterLines(*bitmap_, white_, from_, to_, count_);
+  count_ = 0;
 }
 
 void RasterPolygon(Bitmap& bitmap, bool white, const PixelPoint* points, size_t count) {

@@ -8,6 +8,7 @@ PlatformWindow* windowDC = nullptr;
 Rect windowRect = {0, 0, 0, 0};
 Rect surfaceRect = {0, 0, 0, 0};
 Bitmap surfaceBitmap;
+LineQueue surfaceLines;
 float centreX = 0, centreY = 0, unitScale = 0;
 bool fillWhite = true;
 bool lineWhite = false;
@@ -44,6 +45,7 @@ void CreateSurface() {
   centreX = float(width) * 0.5f;
   unitScale = float(height >= width ? width : height);
   // A surface that cannot be allocated stays empty: frames go on, and draw nothing.
+  surfaceLines.Drop();
   surfaceBitmap.Allocate(width, height);
   SetFillColor(255, 255, 255);
   SetLineColor(0, 0, 0);
@@ -51,12 +53,18 @@ void CreateSurface() {
 }
 
 void ClearSurface() {
+  surfaceLines.Drop();  // the fill covers them
   surfaceBitmap.Fill(fillWhite);
   ++surfaceVersion;
 }
 
 void PresentSurface() {
-  if (windowDC) PlatformPresent(windowDC, surfaceBitmap);
+  if (windowDC) PlatformPresent(windowDC, SurfacePixels());
+}
+
+const Bitmap& SurfacePixels() {
+  surfaceLines.Draw();
+  return surfaceBitmap;
 }
 
 void SetFillColor(int32_t r, int32_t g, int32_t b) { fillWhite = NearerIsWhite(r, g, b); }
@@ -66,6 +74,7 @@ void SetLineColor(int32_t r, int32_t g, int32_t b) { lineWhite = NearerIsWhite(r
 void ShutdownRenderer() {
   windowDC = nullptr;
   windowRect = surfaceRect = {0, 0, 0, 0};
+  surfaceLines.Drop();
   surfaceBitmap.Release();
   centreX = centreY = unitScale = 0;
   fillWhite = true;

@@ -10,7 +10,10 @@
 extern PlatformWindow* windowDC;  // the window presented to; null until InitRenderer
 extern Rect windowRect;           // the window's rectangle, read on the last size change
 extern Rect surfaceRect;          // {0, 0, W, H}
-extern Bitmap surfaceBitmap;      // empty when W or H is 0 or the pixels could not be had
+// Empty when W or H is 0 or the pixels could not be had. Lines drawn lately may still wait in
+// surfaceLines: read the pixels through SurfacePixels().
+extern Bitmap surfaceBitmap;
+extern LineQueue surfaceLines;    // lines on their way to the surface
 extern float centreX, centreY;    // W * 0.5 and H * 0.5
 extern float unitScale;           // min(W, H): pixels per world unit
 extern bool fillWhite;            // the clearing colour, white or black
@@ -27,6 +30,8 @@ void CreateSurface();
 void ClearSurface();
 // One block copy of the surface to the window; nothing before InitRenderer.
 void PresentSurface();
+// The surface with every line drawn so far: what a present would show.
+const Bitmap& SurfacePixels();
 // On the one-bit surface a colour becomes the nearer of black and white.
 void SetFillColor(int32_t r, int32_t g, int32_t b);
 void SetLineColor(int32_t r, int32_t g, int32_t b);

@@ -13,10 +13,10 @@ class PrimitivesTest : public testing::Test {
 
 TEST_F(PrimitivesTest, LineDrawsFromTheCentreAndWritesItsPath) {
   EXPECT_EQ(ExportWords([] { DrawLine(0, 0, 0, 0.25f, 0, 0); }), "-117 -160 m 75 -160 l B ");
-  EXPECT_FALSE(surfaceBitmap.Pixel(512, 384));
-  EXPECT_FALSE(surfaceBitmap.Pixel(703, 384));
-  EXPECT_TRUE(surfaceBitmap.Pixel(704, 384));  // the end is left out
-  EXPECT_TRUE(surfaceBitmap.Pixel(600, 383));
+  EXPECT_FALSE(SurfacePixels().Pixel(512, 384));
+  EXPECT_FALSE(SurfacePixels().Pixel(703, 384));
+  EXPECT_TRUE(SurfacePixels().Pixel(704, 384));  // the end is left out
+  EXPECT_TRUE(SurfacePixels().Pixel(600, 383));
   // Both ends are left holding their projected positions.
   EXPECT_EQ(lineStart.x, 512.0f);
   EXPECT_EQ(lineEnd.x, 704.0f);
@@ -27,11 +27,11 @@ TEST_F(PrimitivesTest, FilledQuadIsTwoTrianglesWithIntegerVertices) {
             "-117 -160 m 420 -160 l 420 608 l B 420 608 m -117 608 l -117 -160 l B ");
   // Pixels (512, 384) to (1049, -384), clipped to the surface: the upper right quarter, and
   // its left column.
-  EXPECT_FALSE(surfaceBitmap.Pixel(512, 0));
-  EXPECT_FALSE(surfaceBitmap.Pixel(1023, 383));
-  EXPECT_FALSE(surfaceBitmap.Pixel(512, 384));
-  EXPECT_TRUE(surfaceBitmap.Pixel(511, 200));
-  EXPECT_TRUE(surfaceBitmap.Pixel(700, 385));
+  EXPECT_FALSE(SurfacePixels().Pixel(512, 0));
+  EXPECT_FALSE(SurfacePixels().Pixel(1023, 383));
+  EXPECT_FALSE(SurfacePixels().Pixel(512, 384));
+  EXPECT_TRUE(SurfacePixels().Pixel(511, 200));
+  EXPECT_TRUE(SurfacePixels().Pixel(700, 385));
 }
 
 TEST_F(PrimitivesTest, OutlineQuadWritesFourPathsFromADCAndB) {
@@ -66,7 +66,7 @@ TEST_F(PrimitivesTest, PolygonLeavesProjectedPointsInTheCallersArray) {
   DrawPolygon(points, 3);
   EXPECT_EQ(points[1].x, 704.0f);
   EXPECT_EQ(points[2].y, 576.0f);
-  EXPECT_FALSE(surfaceBitmap.Pixel(520, 390));
+  EXPECT_FALSE(SurfacePixels().Pixel(520, 390));
 }
 
 TEST_F(PrimitivesTest, PushAndPopWriteGroupWordsOnlyWhileExporting) {
@@ -94,9 +94,9 @@ TEST_F(PrimitivesTest, ColoursBecomeTheNearerOfBlackAndWhite) {
   EXPECT_TRUE(lineWhite);
   SetFillColor(0, 0, 0);
   ClearSurface();
-  EXPECT_FALSE(surfaceBitmap.Pixel(0, 0));
+  EXPECT_FALSE(SurfacePixels().Pixel(0, 0));
   DrawLine(0, 0, 0, 0.25f, 0, 0);
-  EXPECT_TRUE(surfaceBitmap.Pixel(512, 384));
+  EXPECT_TRUE(SurfacePixels().Pixel(512, 384));
 }
 
 TEST(FormatFloat, SixSignificantDigitsWithThreeDigitExponents) {

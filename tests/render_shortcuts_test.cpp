@@ -40,7 +40,7 @@ struct Outcome {
 uint64_t versionAtStart = 0;
 
 Outcome Capture(std::string words = {}) {
-  return {surfaceBitmap.bits, std::move(words), lineStart, lineEnd, transformState, rotationCache, transformDepth,
+  return {SurfacePixels().bits, std::move(words), lineStart, lineEnd, transformState, rotationCache, transformDepth,
           surfaceVersion - versionAtStart};
 }
 

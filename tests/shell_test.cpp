@@ -255,7 +255,7 @@ TEST_F(ShellTest, SlideBringsTheLowerIdFromTheLeftAndShowsTheDigit) {
     Scale(0.1f, 0.1f, 0.1f);
     DrawGlyph(to == 10 ? '0' : '0' + to);
     PopTransform();
-    EXPECT_EQ(frames[10], surfaceBitmap.bits) << int(from) << " to " << int(to);
+    EXPECT_EQ(frames[10], SurfacePixels().bits) << int(from) << " to " << int(to);
     // The old piece goes after the hold; the new one draws its next frame 60 ms after the switch.
     auto destroyed = std::find_if(events.begin(), events.end(), [&](const Event& e) { return e.kind == 'X' && e.id == from; });
     ASSERT_NE(destroyed, events.end());
@@ -317,8 +317,8 @@ TEST_F(ShellTest, ExportWritesTheFrameByteForByte) {
   EXPECT_EQ(transformDepth, 0);
   EXPECT_FALSE(exportActive);
   // The frame stays on the screen with the border drawn over it.
-  EXPECT_FALSE(surfaceBitmap.Pixel(600, 384));
-  EXPECT_FALSE(surfaceBitmap.Pixel(0, 0));
+  EXPECT_FALSE(SurfacePixels().Pixel(600, 384));
+  EXPECT_FALSE(SurfacePixels().Pixel(0, 0));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 

@@ -135,7 +135,7 @@ TEST_F(TransformTest, PointsWithoutAFiniteProjectionDrawNothing) {
   }
   Point3 triangle[3] = {{0, 0, -900}, {0.1f, 0, 0}, {0, 0.1f, 0}};
   DrawPolygon(triangle, 3);
-  for (uint8_t byte : surfaceBitmap.bits) ASSERT_EQ(byte, 0xFF);
+  for (uint8_t byte : SurfacePixels().bits) ASSERT_EQ(byte, 0xFF);
 }
 
 }  // namespace

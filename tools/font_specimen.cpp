@@ -46,5 +46,5 @@ int main(int argc, char** argv) {
     }
     y += 0.01f;
   }
-  return WritePng(argv[1], surfaceBitmap) ? 0 : 1;
+  return WritePng(argv[1], SurfacePixels()) ? 0 : 1;
 }

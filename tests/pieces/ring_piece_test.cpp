@@ -50,16 +50,16 @@ TEST_F(RingPieceTest, ANewRingShowsItsTurningCursorAndTheLedge) {
   std::string words = Frame(*piece);
   EXPECT_EQ(Copies(words), "");
   EXPECT_EQ(paths(words), 2u + 2u);             // the filled cursor and the ledge, nothing else
-  EXPECT_FALSE(surfaceBitmap.Pixel(369, 719));  // the cursor at position 0, below the turn
-  EXPECT_FALSE(surfaceBitmap.Pixel(660, 392));  // the ledge
+  EXPECT_FALSE(SurfacePixels().Pixel(369, 719));  // the cursor at position 0, below the turn
+  EXPECT_FALSE(SurfacePixels().Pixel(660, 392));  // the ledge
 
   At(500);
   EXPECT_EQ(paths(Frame(*piece)), 4u + 2u);  // the cursor is an outline now
 
   At(8100);  // a quarter turn clockwise: position 0 is left of the centre of the turn
   Frame(*piece);
-  EXPECT_FALSE(surfaceBitmap.Pixel(61, 433));
-  EXPECT_TRUE(surfaceBitmap.Pixel(369, 719));
+  EXPECT_FALSE(SurfacePixels().Pixel(61, 433));
+  EXPECT_TRUE(SurfacePixels().Pixel(369, 719));
 }
 
 TEST_F(RingPieceTest, APlaceReleasesOneCopyEachTimeItPasses) {

@@ -95,7 +95,7 @@ int RunReplay(const std::vector<ScriptCommand>& commands, const HeadlessConfig& 
       case Kind::Snapshot: {
         const std::string path = (std::filesystem::path(outDirectory) / c.text).string();
         HeadlessQueueAction([path, line = c.line, &snapshotsWritten] {
-          if (WriteImage(path, surfaceBitmap)) return;
+          if (WriteImage(path, SurfacePixels())) return;
           std::fprintf(stderr, "glyphorama-replay: line %d: cannot write %s\n", line, path.c_str());
           snapshotsWritten = false;
         });
