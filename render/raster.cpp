@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "render/shortcuts.h"
 
@@ -421,6 +422,59 @@ void BuildShortLines(int32_t rowBits) {
   shortLines.rowBits = rowBits;
 }
 
+// The lines up to kMediumLength long: for every major length d, minor length e <= d and minor
+// direction (rising or falling), the minor offset off(k) of pixel k, stepped as StepLine steps.
+// Unlike the short lines these do not depend on the stride.
+constexpr int32_t kMediumLength = 32;
+struct MediumLines {
+  bool built = false;
+  alignas(16) uint8_t offsets[kMediumLength + 1][kMediumLength + 1][2][kMediumLength];
+} mediumLines;
+
+void BuildMediumLines() {
+  for (int32_t d = 0; d <= kMediumLength; ++d) {
+    for (int32_t e = 0; e <= d; ++e) {
+      for (int32_t falling = 0; falling < 2; ++falling) {
+        int32_t minor = 0, err = falling ? d : d - 1;
+        for (int32_t k = 0; k < d; ++k) {
+          mediumLines.offsets[d][e][falling][k] = uint8_t(minor);
+          err += 2 * e;
+          if (err >= 2 * d) {
+            err -= 2 * d;
+            ++minor;
+          }
+        }
+      }
+    }
+  }
+  mediumLines.built = true;
+}
+
+// Lists the pixels of a line up to kMediumLength long in lane Lane: pixel k at
+// start + k * majorStep + off(k) * minorStep, off(k) from the table; 32 stores whatever its length.
+template <int Lane>
+inline void ListMediumLine(const uint8_t* offsets, __m128i start, __m128i steps, int32_t length, size_t& n) {
+  constexpr int kLane = _MM_SHUFFLE(Lane, Lane, Lane, Lane);
+  const __m128i lineStart = _mm_shuffle_epi32(start, kLane), lineSteps = _mm_shuffle_epi32(steps, kLane);
+  const __m128i zero = _mm_setzero_si128(), eight = _mm_set1_epi16(8);
+  __m128i k = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  uint32_t* out = pixelList + n;
+  for (int half = 0; half < 2; ++half) {
+    const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(offsets + 16 * half));
+    for (int quarter = 0; quarter < 2; ++quarter) {
+      const __m128i off = quarter == 0 ? _mm_unpacklo_epi8(bytes, zero) : _mm_unpackhi_epi8(bytes, zero);
+      // (k, off(k)) pairs times (majorStep, minorStep).
+      const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi16(k, off), lineSteps);
+      const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi16(k, off), lineSteps);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(lineStart, low));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_add_epi32(lineStart, high));
+      out += 8;
+      k = _mm_add_epi16(k, eight);
+    }
+  }
+  n += size_t(length);
+}
+
 // Lists the pixels of the short line in lane Lane, from the table; sixteen stores, those past
 // the line's last pixel overwritten by the lines after it or past the end of the batch.
 template <int Lane>
@@ -509,6 +563,7 @@ class Batch {
   explicit Batch(Bitmap& bitmap)
       : bitmap_(bitmap), bits_(bitmap.bits.data()), rowBits_(bitmap.stride * 8) {
     if (shortLines.rowBits != rowBits_) BuildShortLines(rowBits_);
+    if (!mediumLines.built) BuildMediumLines();
   }
 
   // The short lines of from[0, count) are listed; the long ones on the bitmap go to the long
@@ -594,12 +649,23 @@ class Batch {
       // Both steps as one pair of 16-bit factors: pixel = start + k * majorStep + off * minorStep.
       const __m128i steps = _mm_or_si128(_mm_and_si128(majorStep, low16), _mm_slli_epi32(minorStep, 16));
       const __m128i start = _mm_madd_epi16(_mm_or_si128(g.x0, _mm_slli_epi32(g.y0, 16)), rowAndColumn);
-      alignas(16) int32_t lengths[4];
+      alignas(16) int32_t lengths[4], minors[4], falls[4];
       _mm_store_si128(reinterpret_cast<__m128i*>(lengths), d);
-      ListLine<0>(q0, dq, start, steps, lengths[0], n_);
-      ListLine<1>(q0, dq, start, steps, lengths[1], n_);
-      ListLine<2>(q0, dq, start, steps, lengths[2], n_);
-      ListLine<3>(q0, dq, start, steps, lengths[3], n_);
+      _mm_store_si128(reinterpret_cast<__m128i*>(minors), e);
+      _mm_store_si128(reinterpret_cast<__m128i*>(falls), minorFalls);
+      // Lines up to kMediumLength long (nearly all) take their offsets from the table.
+      auto list = [&](auto lane) {
+        constexpr int kLane = decltype(lane)::value;
+        const int32_t length = lengths[kLane];
+        if (length <= kMediumLength)
+          ListMediumLine<kLane>(mediumLines.offsets[length][minors[kLane]][falls[kLane] & 1], start, steps, length, n_);
+        else
+          ListLine<kLane>(q0, dq, start, steps, length, n_);
+      };
+      list(std::integral_constant<int, 0>());
+      list(std::integral_constant<int, 1>());
+      list(std::integral_constant<int, 2>());
+      list(std::integral_constant<int, 3>());
       TouchIfFull();
     }
   }
