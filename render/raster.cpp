@@ -330,24 +330,28 @@ void TouchPixels(uint8_t* bits, const uint32_t* list, size_t count) {
 
 #ifdef GLYPHORAMA_SSE2
 
-// The batch of short lines with both ends on the bitmap: first the bit address of every pixel
-// of the batch is listed, then the pixels are set from the list in one loop, so that no branch
-// depends on a line's length or direction. Lines are set up four at a time, one in each lane.
+// The batch of lines with both ends on the bitmap, at most kBatchMaxLength long: first the bit
+// address of every pixel of the batch is listed, then the pixels are set from the list in one
+// loop, so that no branch depends on a line's length or direction. Lines are set up four at a
+// time, one in each lane. A line's pixels come from a table of whole lines when it reaches at most
+// kShortReach in both directions (nearly every stroke of a glyph at screen sizes), from a table of
+// minor offsets when it is at most kMediumLength long, and are worked out otherwise.
 //
 // Pixel k (0 <= k < d) of a line with major length d and minor length e lies at major k and
 // minor off(k) = floor((c + 2e*k) / 2d), c = d - 1 for a rising minor coordinate and d for a
-// falling one: the count of minor steps the exact stepping (StepLine) has taken by then. Here
-// off(k) is the truncation of q(k) = (c + 0.5 + 2e*k) / 2d, computed in floats as
-// (c + 0.5) * r + k * (2e * r) with r the float nearest 1 / 2d. The exact q(k) lies at least
-// 0.5 / 2d = 1 / 4d from every integer; for d <= kBatchMaxLength the float's error is below
-// 2^-14 (five roundings of values under 2^7), far inside 1 / 4d >= 2^-8, so the truncation is
-// exact.
+// falling one: the count of minor steps the exact stepping (StepLine) has taken by then. The
+// tables are built by that stepping. Worked out, off(k) is the truncation of
+// q(k) = (c + 0.5 + 2e*k) / 2d, computed in floats as (c + 0.5) * r + k * (2e * r) with r the
+// float nearest 1 / 2d. The exact q(k) lies at least 0.5 / 2d = 1 / 4d from every integer; for
+// d <= kBatchMaxLength the float's error is below 2^-14 (five roundings of values under 2^7), far
+// inside 1 / 4d >= 2^-8, so the truncation is exact.
 constexpr int32_t kBatchMaxLength = 64;
-constexpr int32_t kListedAtLeast = 32;
+constexpr int32_t kShortReach = 16;
+constexpr int32_t kMediumLength = 32;
 // The list holds a batch's pixels; a group of four lines adds at most 4 * kBatchMaxLength, and a
-// line's stores reach at most kListedAtLeast entries past its last pixel.
+// line's stores reach at most kMediumLength entries past its last pixel.
 constexpr size_t kListSize = 4096;
-constexpr size_t kListSlack = kListedAtLeast;
+constexpr size_t kListSlack = kMediumLength;
 alignas(16) uint32_t pixelList[kListSize + kListSlack];
 
 // Whether the batch can address this bitmap: 16-bit rows and columns for the multiply-adds of
@@ -358,10 +362,8 @@ bool BatchFits(const Bitmap& bitmap) {
 }
 
 // Lists the pixels of the line in lane Lane: pixel k at start + k * majorStep + off(k) * minorStep,
-// off(k) the truncation of q0 + k * dq, eight a round. At least kListedAtLeast are listed
-// whatever the length, so that the loop's end is the same for every line of up to that length:
-// the stores past the line's last pixel are overwritten by the lines after it or lie past the end
-// of the batch.
+// off(k) the truncation of q0 + k * dq, eight a round. The stores past the line's last pixel are
+// overwritten by the lines after it or lie past the end of the batch.
 template <int Lane>
 inline void ListLine(__m128 q0, __m128 dq, __m128i start, __m128i steps, int32_t length, size_t& n) {
   constexpr int kLane = _MM_SHUFFLE(Lane, Lane, Lane, Lane);
@@ -370,7 +372,7 @@ inline void ListLine(__m128 q0, __m128 dq, __m128i start, __m128i steps, int32_t
   const __m128i four = _mm_set1_epi32(4);
   __m128i k = _mm_setr_epi32(0, 1, 2, 3);
   uint32_t* out = pixelList + n;
-  int32_t left = std::max(length, kListedAtLeast);
+  int32_t left = length;
   do {
     const __m128i kb = _mm_add_epi32(k, four);
     const __m128i offA = _mm_cvttps_epi32(_mm_add_ps(lineQ0, _mm_mul_ps(_mm_cvtepi32_ps(k), lineDq)));
@@ -389,7 +391,6 @@ inline void ListLine(__m128 q0, __m128 dq, __m128i start, __m128i steps, int32_t
 // The short lines: for every (dx, dy) within kShortReach, the bit addresses of the line's
 // pixels relative to its first, stepped exactly as StepLine steps them, on bitmaps of rowBits
 // bits a row. Built again when a bitmap with another stride comes.
-constexpr int32_t kShortReach = 16;
 constexpr int32_t kShortSide = 2 * kShortReach + 1;  // 33: the shape index is row * 32 + row + column
 struct ShortLines {
   int32_t rowBits = -1;
@@ -425,7 +426,6 @@ void BuildShortLines(int32_t rowBits) {
 // The lines up to kMediumLength long: for every major length d, minor length e <= d and minor
 // direction (rising or falling), the minor offset off(k) of pixel k, stepped as StepLine steps.
 // Unlike the short lines these do not depend on the stride.
-constexpr int32_t kMediumLength = 32;
 struct MediumLines {
   bool built = false;
   alignas(16) uint8_t offsets[kMediumLength + 1][kMediumLength + 1][2][kMediumLength];
