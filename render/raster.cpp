@@ -14,7 +14,23 @@
 #define GLYPHORAMA_SSE2 1
 #endif
 
+// Eight lines at a time where the processor has AVX2, chosen when the program starts. Not on
+// Windows, where the compiler cannot align the stack for 32-byte vectors.
+#if defined(GLYPHORAMA_SSE2) && defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+#include <immintrin.h>
+#define GLYPHORAMA_AVX2 1
+#endif
+
 bool renderShortcuts = true;
+
+#ifdef GLYPHORAMA_AVX2
+bool renderWideVectors = [] {
+  __builtin_cpu_init();  // this may run before the run-time library's own start-up
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#else
+bool renderWideVectors = false;
+#endif
 
 namespace {
 
@@ -557,6 +573,30 @@ constexpr LaneList kLaneLists[16] = {
     {{3, 0, 0, 0}, 1}, {{0, 3, 0, 0}, 2}, {{1, 3, 0, 0}, 2}, {{0, 1, 3, 0}, 3},
     {{2, 3, 0, 0}, 2}, {{0, 2, 3, 0}, 3}, {{1, 2, 3, 0}, 3}, {{0, 1, 2, 3}, 4}};
 
+#ifdef GLYPHORAMA_AVX2
+#define GLYPHORAMA_WIDE __attribute__((target("avx2")))
+
+GLYPHORAMA_WIDE inline __m256i LoadFour(const PixelPoint* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// x0 y0 x1 y1 x2 y2 x3 y3 and x4 y4 ... y7 as x0 ... x7, and as y0 ... y7.
+GLYPHORAMA_WIDE inline __m256i Xs(__m256i a, __m256i b) {
+  const __m256 v = _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(2, 0, 2, 0));
+  return _mm256_permute4x64_epi64(_mm256_castps_si256(v), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+GLYPHORAMA_WIDE inline __m256i Ys(__m256i a, __m256i b) {
+  const __m256 v = _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(3, 1, 3, 1));
+  return _mm256_permute4x64_epi64(_mm256_castps_si256(v), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// All ones where 0 <= v <= last, comparing as unsigned.
+GLYPHORAMA_WIDE inline __m256i Within(__m256i v, __m256i last) {
+  return _mm256_cmpeq_epi32(_mm256_min_epu32(v, last), v);
+}
+#endif
+
 template <bool White>
 class Batch {
  public:
@@ -619,6 +659,69 @@ class Batch {
     }
     return longCount;
   }
+
+#ifdef GLYPHORAMA_AVX2
+  // ListShort eight lines at a time, for processors with AVX2: the same pixels and long list.
+  GLYPHORAMA_WIDE size_t ListShortWide(const PixelPoint* from, const PixelPoint* to, size_t count) {
+    const __m256i lastColumn = _mm256_set1_epi32(bitmap_.width - 1), lastRow = _mm256_set1_epi32(bitmap_.height - 1);
+    const __m256i longest = _mm256_set1_epi32(kBatchMaxLength + 1), reach = _mm256_set1_epi32(kShortReach + 1);
+    const __m256i rowAndColumn = _mm256_set1_epi32(1 | (rowBits_ << 16));  // column * 1 + row * rowBits
+    const __m256i centre = _mm256_set1_epi32(kShortReach * kShortSide + kShortReach);  // the shape of length zero
+    size_t longCount = 0;
+    for (size_t i = 0; i < count; i += 8) {
+      const PixelPoint* groupFrom = from + i;
+      const PixelPoint* groupTo = to + i;
+      PixelPoint padFrom[8], padTo[8];
+      if (count - i < 8) {  // lines of length zero after the last
+        for (size_t j = 0; j < 8; ++j) {
+          padFrom[j] = groupFrom[i + j < count ? j : 0];
+          padTo[j] = i + j < count ? groupTo[j] : padFrom[j];
+        }
+        groupFrom = padFrom;
+        groupTo = padTo;
+      }
+      const __m256i a0 = LoadFour(groupFrom), a1 = LoadFour(groupFrom + 4);
+      const __m256i b0 = LoadFour(groupTo), b1 = LoadFour(groupTo + 4);
+      const __m256i x0 = Xs(a0, a1), y0 = Ys(a0, a1), x1 = Xs(b0, b1), y1 = Ys(b0, b1);
+      const __m256i onBitmap = _mm256_and_si256(_mm256_and_si256(Within(x0, lastColumn), Within(y0, lastRow)),
+                                                _mm256_and_si256(Within(x1, lastColumn), Within(y1, lastRow)));
+      const __m256i dx = _mm256_sub_epi32(x1, x0), dy = _mm256_sub_epi32(y1, y0);
+      const __m256i d = _mm256_max_epi32(_mm256_abs_epi32(dx), _mm256_abs_epi32(dy));
+      const __m256i inBatch = _mm256_and_si256(onBitmap, _mm256_cmpgt_epi32(longest, d));
+      const int inBatchLanes = _mm256_movemask_ps(_mm256_castsi256_ps(inBatch));
+      if (inBatchLanes != 255) {
+        for (size_t j = 0; j < 8 && i + j < count; ++j)
+          if (!(inBatchLanes >> j & 1)) ShortcutLine(bitmap_, White, from[i + j], to[i + j]);
+      }
+      const __m256i shortLine = _mm256_and_si256(inBatch, _mm256_cmpgt_epi32(reach, d));
+      const int longLanes = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(shortLine, inBatch)));
+      const __m256i shape = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(dy, 5), dy), _mm256_add_epi32(dx, centre));
+      const __m256i chosen = _mm256_blendv_epi8(centre, shape, shortLine);
+      const __m256i start = _mm256_madd_epi16(_mm256_or_si256(x0, _mm256_slli_epi32(y0, 16)), rowAndColumn);
+      alignas(32) int32_t shapes[8], starts[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(shapes), chosen);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(starts), start);
+      for (int j = 0; j < 8; ++j) {  // unrolled: sixteen stores a line, as ListShortLine
+        const __m256i lineStart = _mm256_set1_epi32(starts[j]);
+        const int32_t* offsets = shortLines.offsets[shapes[j]];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixelList + n_),
+                            _mm256_add_epi32(lineStart, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets))));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixelList + n_ + 8),
+                            _mm256_add_epi32(lineStart, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + 8))));
+        n_ += size_t(shortLines.counts[shapes[j]]);
+      }
+      for (int half = 0; half < 2; ++half) {
+        const LaneList& lanes = kLaneLists[(longLanes >> (4 * half)) & 15];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(longLines + longCount),
+                         _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes.lanes)),
+                                       _mm_set1_epi32(int32_t(i) + 4 * half)));
+        longCount += size_t(lanes.count);
+      }
+      TouchIfFull();
+    }
+    return longCount;
+  }
+#endif
 
   // Lists the lines at longLines[0, count) of from and to, all on the bitmap and at most
   // kBatchMaxLength long.
@@ -691,7 +794,13 @@ template <bool White>
 void BatchLines(Bitmap& bitmap, const PixelPoint* from, const PixelPoint* to, size_t count) {
   Batch<White> batch(bitmap);
   for (size_t at = 0; at < count; at += kChunk) {
-    const size_t longCount = batch.ListShort(from + at, to + at, std::min(kChunk, count - at));
+    const size_t chunk = std::min(kChunk, count - at);
+#ifdef GLYPHORAMA_AVX2
+    const size_t longCount = renderWideVectors ? batch.ListShortWide(from + at, to + at, chunk)
+                                               : batch.ListShort(from + at, to + at, chunk);
+#else
+    const size_t longCount = batch.ListShort(from + at, to + at, chunk);
+#endif
     batch.ListLong(from + at, to + at, longCount);
   }
   batch.Touch();

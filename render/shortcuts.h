@@ -5,3 +5,6 @@
 #pragma once
 
 extern bool renderShortcuts;  // true unless a test turns the shortcuts off
+// Whether the batched rasterizer sets up eight lines at a time (processors with AVX2) rather than
+// four: the same pixels either way. Set when the program starts; a test may clear it.
+extern bool renderWideVectors;

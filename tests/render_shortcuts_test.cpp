@@ -81,10 +81,17 @@ void ExpectBothWaysSame(int32_t width, int32_t height, const std::function<std::
 
 class RenderShortcutsTest : public testing::Test {
  protected:
+  void SetUp() override { wideAvailable_ = renderWideVectors; }
   void TearDown() override {
     renderShortcuts = true;
+    renderWideVectors = wideAvailable_;
     ShutdownRenderer();
   }
+  // The batch's widths this processor runs: four lanes, and eight where it has AVX2.
+  std::vector<bool> Widths() const { return wideAvailable_ ? std::vector<bool>{false, true} : std::vector<bool>{false}; }
+
+ private:
+  bool wideAvailable_ = false;
 };
 
 // ---- lines
@@ -125,42 +132,46 @@ std::vector<Line> RandomLines(std::mt19937& random, int32_t width, int32_t heigh
 }
 
 TEST_F(RenderShortcutsTest, LinesOneAtATimeAndInBatchesSetThePixelsOfTheStraightforwardLine) {
-  std::mt19937 random(7);
-  const PixelPoint sizes[] = {{1, 1}, {5, 3}, {8, 8}, {37, 23}, {64, 64}, {250, 130}, {641, 479}, {1920, 1080}};
-  for (const PixelPoint size : sizes) {
-    for (const bool white : {false, true}) {
-      const std::vector<Line> lines = RandomLines(random, size.x, size.y, size.x > 600 ? 20000 : 3000);
-      Bitmap plain, single, batched;
-      for (Bitmap* b : {&plain, &single, &batched}) {
-        b->Allocate(size.x, size.y);
-        b->Fill(!white);
+  for (const bool wide : Widths()) {
+    renderWideVectors = wide;
+    SCOPED_TRACE(wide ? "eight lanes" : "four lanes");
+    std::mt19937 random(7);
+    const PixelPoint sizes[] = {{1, 1}, {5, 3}, {8, 8}, {37, 23}, {64, 64}, {250, 130}, {641, 479}, {1920, 1080}};
+    for (const PixelPoint size : sizes) {
+      for (const bool white : {false, true}) {
+        const std::vector<Line> lines = RandomLines(random, size.x, size.y, size.x > 600 ? 20000 : 3000);
+        Bitmap plain, single, batched;
+        for (Bitmap* b : {&plain, &single, &batched}) {
+          b->Allocate(size.x, size.y);
+          b->Fill(!white);
+        }
+        renderShortcuts = false;
+        for (const Line& l : lines) RasterLine(plain, white, l.from, l.to);
+        renderShortcuts = true;
+        for (const Line& l : lines) RasterLine(single, white, l.from, l.to);
+        // Batches of every length from 1 to 23, as glyphs hand them over.
+        std::vector<PixelPoint> from, to;
+        for (const Line& l : lines) {
+          from.push_back(l.from);
+          to.push_back(l.to);
+        }
+        for (size_t at = 0, n = 1; at < lines.size(); at += n, n = n % 23 + 1)
+          RasterLines(batched, white, &from[at], &to[at], std::min(n, lines.size() - at));
+        // The same handfuls through a queue, and all the lines as one batch.
+        Bitmap queued = WhiteBitmap(size.x, size.y), whole = WhiteBitmap(size.x, size.y);
+        queued.Fill(!white);
+        whole.Fill(!white);
+        LineQueue queue;
+        for (size_t at = 0, n = 1; at < lines.size(); at += n, n = n % 23 + 1)
+          queue.Add(queued, white, &from[at], &to[at], std::min(n, lines.size() - at));
+        queue.Draw();
+        RasterLines(whole, white, from.data(), to.data(), lines.size());
+        const std::string what = std::to_string(size.x) + "x" + std::to_string(size.y) + (white ? " white" : " black");
+        EXPECT_TRUE(single.bits == plain.bits) << what << ": one at a time";
+        EXPECT_TRUE(batched.bits == plain.bits) << what << ": batched";
+        EXPECT_TRUE(queued.bits == plain.bits) << what << ": queued";
+        EXPECT_TRUE(whole.bits == plain.bits) << what << ": one batch";
       }
-      renderShortcuts = false;
-      for (const Line& l : lines) RasterLine(plain, white, l.from, l.to);
-      renderShortcuts = true;
-      for (const Line& l : lines) RasterLine(single, white, l.from, l.to);
-      // Batches of every length from 1 to 23, as glyphs hand them over.
-      std::vector<PixelPoint> from, to;
-      for (const Line& l : lines) {
-        from.push_back(l.from);
-        to.push_back(l.to);
-      }
-      for (size_t at = 0, n = 1; at < lines.size(); at += n, n = n % 23 + 1)
-        RasterLines(batched, white, &from[at], &to[at], std::min(n, lines.size() - at));
-      // The same handfuls through a queue, and all the lines as one batch.
-      Bitmap queued = WhiteBitmap(size.x, size.y), whole = WhiteBitmap(size.x, size.y);
-      queued.Fill(!white);
-      whole.Fill(!white);
-      LineQueue queue;
-      for (size_t at = 0, n = 1; at < lines.size(); at += n, n = n % 23 + 1)
-        queue.Add(queued, white, &from[at], &to[at], std::min(n, lines.size() - at));
-      queue.Draw();
-      RasterLines(whole, white, from.data(), to.data(), lines.size());
-      const std::string what = std::to_string(size.x) + "x" + std::to_string(size.y) + (white ? " white" : " black");
-      EXPECT_TRUE(single.bits == plain.bits) << what << ": one at a time";
-      EXPECT_TRUE(batched.bits == plain.bits) << what << ": batched";
-      EXPECT_TRUE(queued.bits == plain.bits) << what << ": queued";
-      EXPECT_TRUE(whole.bits == plain.bits) << what << ": one batch";
     }
   }
 }
@@ -168,61 +179,69 @@ TEST_F(RenderShortcutsTest, LinesOneAtATimeAndInBatchesSetThePixelsOfTheStraight
 // Each line alone, so that no other line can hide a wrong pixel: every direction and length up
 // to 70 pixels (the batch's tables and its worked-out lines), in both colours.
 TEST_F(RenderShortcutsTest, EveryShortLineAloneSetsThePixelsOfTheStraightforwardLine) {
-  constexpr int32_t kReach = 70;
-  for (const bool white : {false, true}) {
-    Bitmap plain, batched;
-    for (Bitmap* b : {&plain, &batched}) b->Allocate(2 * kReach + 1, 2 * kReach + 1);
-    size_t differ = 0;
-    for (int32_t dy = -kReach; dy <= kReach; ++dy) {
-      for (int32_t dx = -kReach; dx <= kReach; ++dx) {
-        const PixelPoint from = {kReach, kReach}, to = {kReach + dx, kReach + dy};
-        plain.Fill(!white);
-        batched.Fill(!white);
-        renderShortcuts = false;
-        RasterLine(plain, white, from, to);
-        renderShortcuts = true;
-        RasterLines(batched, white, &from, &to, 1);
-        if (batched.bits != plain.bits && ++differ <= 5) ADD_FAILURE() << "dx " << dx << " dy " << dy << " white " << white;
+  for (const bool wide : Widths()) {
+    renderWideVectors = wide;
+    SCOPED_TRACE(wide ? "eight lanes" : "four lanes");
+    constexpr int32_t kReach = 70;
+    for (const bool white : {false, true}) {
+      Bitmap plain, batched;
+      for (Bitmap* b : {&plain, &batched}) b->Allocate(2 * kReach + 1, 2 * kReach + 1);
+      size_t differ = 0;
+      for (int32_t dy = -kReach; dy <= kReach; ++dy) {
+        for (int32_t dx = -kReach; dx <= kReach; ++dx) {
+          const PixelPoint from = {kReach, kReach}, to = {kReach + dx, kReach + dy};
+          plain.Fill(!white);
+          batched.Fill(!white);
+          renderShortcuts = false;
+          RasterLine(plain, white, from, to);
+          renderShortcuts = true;
+          RasterLines(batched, white, &from, &to, 1);
+          if (batched.bits != plain.bits && ++differ <= 5) ADD_FAILURE() << "dx " << dx << " dy " << dy << " white " << white;
+        }
       }
+      EXPECT_EQ(differ, 0u);
     }
-    EXPECT_EQ(differ, 0u);
   }
 }
 
 // A queue draws its lines in the order of their colours and onto their own bitmaps, however the
 // lines come: handfuls, more than it holds at once, lines written into its room.
 TEST_F(RenderShortcutsTest, QueuedLinesKeepTheOrderOfColoursAndBitmaps) {
-  std::mt19937 random(11);
-  std::uniform_int_distribution<int> colour(0, 3), handful(1, 40), big(0, 9);
-  Bitmap queuedA = WhiteBitmap(300, 200), queuedB = WhiteBitmap(130, 70);
-  Bitmap plainA = WhiteBitmap(300, 200), plainB = WhiteBitmap(130, 70);
-  LineQueue queue;
-  for (int round = 0; round < 400; ++round) {
-    const bool onA = colour(random) != 0, white = colour(random) == 0, viaRoom = colour(random) == 0;
-    Bitmap& queued = onA ? queuedA : queuedB;
-    Bitmap& plain = onA ? plainA : plainB;
-    const size_t n = big(random) == 0 ? 2500 : size_t(handful(random));
-    const std::vector<Line> lines = RandomLines(random, queued.width, queued.height, n);
-    std::vector<PixelPoint> from, to;
-    for (const Line& l : lines) {
-      from.push_back(l.from);
-      to.push_back(l.to);
-      renderShortcuts = false;
-      RasterLine(plain, white, l.from, l.to);
-      renderShortcuts = true;
+  for (const bool wide : Widths()) {
+    renderWideVectors = wide;
+    SCOPED_TRACE(wide ? "eight lanes" : "four lanes");
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> colour(0, 3), handful(1, 40), big(0, 9);
+    Bitmap queuedA = WhiteBitmap(300, 200), queuedB = WhiteBitmap(130, 70);
+    Bitmap plainA = WhiteBitmap(300, 200), plainB = WhiteBitmap(130, 70);
+    LineQueue queue;
+    for (int round = 0; round < 400; ++round) {
+      const bool onA = colour(random) != 0, white = colour(random) == 0, viaRoom = colour(random) == 0;
+      Bitmap& queued = onA ? queuedA : queuedB;
+      Bitmap& plain = onA ? plainA : plainB;
+      const size_t n = big(random) == 0 ? 2500 : size_t(handful(random));
+      const std::vector<Line> lines = RandomLines(random, queued.width, queued.height, n);
+      std::vector<PixelPoint> from, to;
+      for (const Line& l : lines) {
+        from.push_back(l.from);
+        to.push_back(l.to);
+        renderShortcuts = false;
+        RasterLine(plain, white, l.from, l.to);
+        renderShortcuts = true;
+      }
+      if (viaRoom && n <= LineQueue::kCapacity) {
+        const LineQueue::Room room = queue.Reserve(queued, white, n);
+        std::copy(from.begin(), from.end(), room.from);
+        std::copy(to.begin(), to.end(), room.to);
+        queue.Commit(n);
+      } else {
+        queue.Add(queued, white, from.data(), to.data(), n);
+      }
     }
-    if (viaRoom && n <= LineQueue::kCapacity) {
-      const LineQueue::Room room = queue.Reserve(queued, white, n);
-      std::copy(from.begin(), from.end(), room.from);
-      std::copy(to.begin(), to.end(), room.to);
-      queue.Commit(n);
-    } else {
-      queue.Add(queued, white, from.data(), to.data(), n);
-    }
+    queue.Draw();
+    EXPECT_TRUE(queuedA.bits == plainA.bits);
+    EXPECT_TRUE(queuedB.bits == plainB.bits);
   }
-  queue.Draw();
-  EXPECT_TRUE(queuedA.bits == plainA.bits);
-  EXPECT_TRUE(queuedB.bits == plainB.bits);
 }
 
 // ---- random drawing
