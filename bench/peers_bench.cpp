@@ -6,12 +6,13 @@
 //   limit_ms     setting the same pixels from a precomputed list (the physical limit)
 //   ours_ms      a LineQueue on the one-bit surface, given one glyph's strokes at a time as
 //                DrawGlyph writes them into the surface's queue, and drawn at the end
+//   four_ms      ours with the batch four lines wide (SSE2 alone: older processors, Windows)
 //   glyph_ms     RasterLines once per glyph, each glyph drawn at once
 //   single_ms    RasterLine on the one-bit surface, one call per segment
 //   xform_ms     TransformPoint + ProjectPoint of every endpoint (the arithmetic alone)
 //   sdl_ms       SDL2's software renderer, SDL_RenderDrawLine into an 8-bit surface
 //   cairo_ms     cairo on an A1 surface, no antialiasing, one path per glyph
-//   ours_vs_limit, glyph_vs_limit, single_vs_limit, cairo_vs_ours, sdl_vs_ours
+//   ours_vs_limit, four_vs_limit, glyph_vs_limit, single_vs_limit, cairo_vs_ours, sdl_vs_ours
 #include <benchmark/benchmark.h>
 #include <SDL.h>
 #include <cairo.h>
@@ -25,6 +26,7 @@
 
 #include "platform/headless/headless_platform.h"
 #include "render/raster.h"
+#include "render/shortcuts.h"
 #include "render/stroke_font.h"
 #include "render/surface.h"
 #include "render/transform.h"
@@ -127,14 +129,15 @@ void BM_HeavyFrame(benchmark::State& state) {
   cairo_set_line_width(cr, 1.0);
 
   LineQueue queue;
-  std::vector<double> limit, mine, glyphs, single, xform, sdlTimes, cairoTimes;
+  std::vector<double> limit, mine, four, glyphs, single, xform, sdlTimes, cairoTimes;
   for (auto _ : state) {
     limit.push_back(Milliseconds([&] {
       uint8_t* bits = ours.bits.data();
       for (uint32_t t : touched) bits[t >> 3] &= uint8_t(~(0x80u >> (t & 7)));
       benchmark::ClobberMemory();
     }));
-    mine.push_back(Milliseconds([&] {
+    // The frame through a queue, as the program draws it.
+    auto queued = [&] {
       // Four strokes a copy: the room and the frame's arrays have space past their ends.
       for (const Glyph& g : frame.glyphs) {
         const LineQueue::Room room = queue.Reserve(ours, false, (g.count + 3) & ~size_t(3));
@@ -146,7 +149,12 @@ void BM_HeavyFrame(benchmark::State& state) {
       }
       queue.Draw();
       benchmark::ClobberMemory();
-    }));
+    };
+    mine.push_back(Milliseconds(queued));
+    const bool wide = renderWideVectors;
+    renderWideVectors = false;
+    four.push_back(Milliseconds(queued));
+    renderWideVectors = wide;
     glyphs.push_back(Milliseconds([&] {
       for (const Glyph& g : frame.glyphs) RasterLines(ours, false, &frame.from[g.first], &frame.to[g.first], g.count);
       benchmark::ClobberMemory();
@@ -179,9 +187,11 @@ void BM_HeavyFrame(benchmark::State& state) {
     }));
     state.SetIterationTime(mine.back() / 1000);
   }
-  const double l = Median(limit), m = Median(mine), g = Median(glyphs), one = Median(single), x = Median(xform), s = Median(sdlTimes), c = Median(cairoTimes);
+  const double l = Median(limit), m = Median(mine), m4 = Median(four), g = Median(glyphs), one = Median(single), x = Median(xform), s = Median(sdlTimes), c = Median(cairoTimes);
   state.counters["limit_ms"] = l;
   state.counters["ours_ms"] = m;
+  state.counters["four_ms"] = m4;
+  state.counters["four_vs_limit"] = m4 / l;
   state.counters["glyph_ms"] = g;
   state.counters["glyph_vs_limit"] = g / l;
   state.counters["single_ms"] = one;
