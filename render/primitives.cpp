@@ -177,6 +177,7 @@ void DrawSharedPointSegments(const float* xs, const float* ys, const float* zs, 
       TruncToPixels(px, py, pointCount, pixel, hasPixel, surfaceBitmap.width, surfaceBitmap.height);
   // The segments with both ends on pixels, in order, written straight into the surface's queue;
   // the others draw nothing.
+  static_assert(kMaxSharedPoints <= LineQueue::kCapacity, "a glyph's strokes fit the queue's room");
   const LineQueue::Room room = surfaceLines.Reserve(surfaceBitmap, lineWhite, segmentCount);
   size_t drawn = 0;
   for (size_t i = 0; i < segmentCount; ++i) {
