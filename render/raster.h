@@ -52,7 +52,8 @@ void RasterLines(Bitmap& bitmap, bool white, const PixelPoint* from, const Pixel
 // Lines held back and drawn together. A glyph hands over a handful of strokes at a time; drawn
 // as they come, every handful pays the batch's start-up and its unpredictable branches, which
 // cost as much as its pixels. Held back, a thousand strokes share them. The pixels are exactly
-// those RasterLine sets; they reach the bitmap when Draw is called.
+// those RasterLine sets; they reach the bitmap when Draw is called, so a bitmap must not be freed
+// or reallocated while lines for it are held (Drop forgets them).
 class LineQueue {
  public:
   static constexpr size_t kCapacity = 1024;
