@@ -6,7 +6,7 @@
 //   limit_ms     setting the same pixels from a precomputed list (the physical limit)
 //   ours_ms      a LineQueue on the one-bit surface, given one glyph's strokes at a time as
 //                DrawGlyph writes them into the surface's queue, and drawn at the end
-//   four_ms      ours with the batch four lines wide (SSE2 alone: older processors, Windows)
+//   four_ms      ours with the batch four lines wide (SSE2 alone: processors without AVX2)
 //   glyph_ms     RasterLines once per glyph, each glyph drawn at once
 //   single_ms    RasterLine on the one-bit surface, one call per segment
 //   xform_ms     TransformPoint + ProjectPoint of every endpoint (the arithmetic alone)

@@ -14,9 +14,8 @@
 #define GLYPHORAMA_SSE2 1
 #endif
 
-// Eight lines at a time where the processor has AVX2, chosen when the program starts. Not on
-// Windows, where the compiler cannot align the stack for 32-byte vectors.
-#if defined(GLYPHORAMA_SSE2) && defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+// Eight lines at a time where the processor has AVX2, chosen when the program starts.
+#if defined(GLYPHORAMA_SSE2) && defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #define GLYPHORAMA_AVX2 1
 #endif
@@ -698,9 +697,9 @@ class Batch {
       const __m256i shape = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(dy, 5), dy), _mm256_add_epi32(dx, centre));
       const __m256i chosen = _mm256_blendv_epi8(centre, shape, shortLine);
       const __m256i start = _mm256_madd_epi16(_mm256_or_si256(x0, _mm256_slli_epi32(y0, 16)), rowAndColumn);
-      alignas(32) int32_t shapes[8], starts[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(shapes), chosen);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(starts), start);
+      int32_t shapes[8], starts[8];
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(shapes), chosen);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(starts), start);
       for (int j = 0; j < 8; ++j) {  // unrolled: sixteen stores a line, as ListShortLine
         const __m256i lineStart = _mm256_set1_epi32(starts[j]);
         const int32_t* offsets = shortLines.offsets[shapes[j]];
