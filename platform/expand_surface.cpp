@@ -29,12 +29,29 @@ void BuildExpansion(uint32_t black, uint32_t white) {
 }
 
 constexpr int32_t kChunkBytes = 8;  // surface bytes looked at together: 64 pixels
+// Target bytes made white before their black pixels are written: the band is still in the
+// second-level cache when they are.
+constexpr size_t kBandBytes = 64 * 1024;
 
 // Whether the 8 bytes at `in` are all white (every bit set).
 bool AllWhite(const uint8_t* in) {
   uint64_t a;
   std::memcpy(&a, in, 8);
   return a == ~uint64_t(0);
+}
+
+// Writes the pixels of one row whose bytes hold a black pixel over a row already white.
+void ExpandBlackPixels(const uint8_t* in, uint32_t* row, int32_t width) {
+  const int32_t wholeBytes = width / 8;
+  int32_t b = 0;
+  for (; b + kChunkBytes <= wholeBytes; b += kChunkBytes) {
+    if (AllWhite(in + b)) continue;
+    for (int32_t i = b; i < b + kChunkBytes; ++i)
+      if (in[i] != 0xFF) std::memcpy(row + 8 * i, expansion.pixels[in[i]], sizeof expansion.pixels[0]);
+  }
+  for (; b < wholeBytes; ++b)
+    if (in[b] != 0xFF) std::memcpy(row + 8 * b, expansion.pixels[in[b]], sizeof expansion.pixels[0]);
+  for (int32_t x = wholeBytes * 8; x < width; ++x) row[x] = expansion.pixels[in[x >> 3]][x & 7];
 }
 
 }  // namespace
@@ -51,29 +68,22 @@ void ExpandSurfaceRows(const Bitmap& surface, const ExpandTarget& target, int32_
   auto rowPixels = [&](int32_t y) {
     return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target.pixels) + size_t(y) * target.pitch);
   };
-  // First every pixel white: one memset over all the rows when they lie end to end and white's
-  // four bytes are the same (0xFFFFFFFF), else a copy of the white row per row.
+  // A band of rows at a time, small enough to stay in the cache between its two passes: first
+  // every pixel white, with one memset over the band when its rows lie end to end and white's four
+  // bytes are the same (0xFFFFFFFF), else a copy of the white row per row; then every byte with a
+  // black pixel, eight pixels from the table in one 32-byte copy.
   const size_t rowBytes = size_t(width) * 4;
   const bool whiteIsOneByte = target.white == (target.white & 0xFF) * 0x01010101u;
-  if (whiteIsOneByte && target.pitch == rowBytes) {
-    std::memset(rowPixels(firstRow), int(target.white & 0xFF), rowBytes * size_t(endRow - firstRow));
-  } else {
-    for (int32_t y = firstRow; y < endRow; ++y) std::memcpy(rowPixels(y), expansion.whiteRow.data(), rowBytes);
-  }
-  // Then every byte with a black pixel: eight pixels from the table, one 32-byte copy.
-  const int32_t wholeBytes = width / 8;
-  for (int32_t y = firstRow; y < endRow; ++y) {
-    const uint8_t* in = surface.bits.data() + size_t(y) * size_t(surface.stride);
-    uint32_t* row = rowPixels(y);
-    int32_t b = 0;
-    for (; b + kChunkBytes <= wholeBytes; b += kChunkBytes) {
-      if (AllWhite(in + b)) continue;
-      for (int32_t i = b; i < b + kChunkBytes; ++i)
-        if (in[i] != 0xFF) std::memcpy(row + 8 * i, expansion.pixels[in[i]], sizeof expansion.pixels[0]);
+  const int32_t bandRows = std::max<int32_t>(1, int32_t(kBandBytes / rowBytes));
+  for (int32_t band = firstRow; band < endRow; band += bandRows) {
+    const int32_t bandEnd = std::min(endRow, band + bandRows);
+    if (whiteIsOneByte && target.pitch == rowBytes) {
+      std::memset(rowPixels(band), int(target.white & 0xFF), rowBytes * size_t(bandEnd - band));
+    } else {
+      for (int32_t y = band; y < bandEnd; ++y) std::memcpy(rowPixels(y), expansion.whiteRow.data(), rowBytes);
     }
-    for (; b < wholeBytes; ++b)
-      if (in[b] != 0xFF) std::memcpy(row + 8 * b, expansion.pixels[in[b]], sizeof expansion.pixels[0]);
-    for (int32_t x = wholeBytes * 8; x < width; ++x) row[x] = expansion.pixels[in[x >> 3]][x & 7];
+    for (int32_t y = band; y < bandEnd; ++y)
+      ExpandBlackPixels(surface.bits.data() + size_t(y) * size_t(surface.stride), rowPixels(y), width);
   }
 }
 
