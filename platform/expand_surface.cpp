@@ -6,6 +6,11 @@
 
 #include "render/raster.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define GLYPHORAMA_EXPAND_SSE2 1
+#endif
+
 namespace {
 
 // One byte of the surface as eight 32-bit pixels, for the colours it was last built for, and a
@@ -28,27 +33,26 @@ void BuildExpansion(uint32_t black, uint32_t white) {
   expansion.built = true;
 }
 
-constexpr int32_t kChunkBytes = 8;  // surface bytes looked at together: 64 pixels
 // Target bytes made white before their black pixels are written: the band is still in the
 // second-level cache when they are.
 constexpr size_t kBandBytes = 64 * 1024;
 
-// Whether the 8 bytes at `in` are all white (every bit set).
-bool AllWhite(const uint8_t* in) {
-  uint64_t a;
-  std::memcpy(&a, in, 8);
-  return a == ~uint64_t(0);
-}
-
-// Writes the pixels of one row whose bytes hold a black pixel over a row already white.
+// Writes the pixels of the row's bytes that hold a black pixel over a row already white: sixteen
+// bytes are compared with white at once, and only the others are expanded.
 void ExpandBlackPixels(const uint8_t* in, uint32_t* row, int32_t width) {
   const int32_t wholeBytes = width / 8;
   int32_t b = 0;
-  for (; b + kChunkBytes <= wholeBytes; b += kChunkBytes) {
-    if (AllWhite(in + b)) continue;
-    for (int32_t i = b; i < b + kChunkBytes; ++i)
-      if (in[i] != 0xFF) std::memcpy(row + 8 * i, expansion.pixels[in[i]], sizeof expansion.pixels[0]);
+#ifdef GLYPHORAMA_EXPAND_SSE2
+  const __m128i white = _mm_set1_epi8(-1);
+  for (; b + 16 <= wholeBytes; b += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + b));
+    for (uint32_t black = ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, white))) & 0xFFFF; black != 0;
+         black &= black - 1) {
+      const int32_t i = b + __builtin_ctz(black);
+      std::memcpy(row + 8 * i, expansion.pixels[in[i]], sizeof expansion.pixels[0]);
+    }
   }
+#endif
   for (; b < wholeBytes; ++b)
     if (in[b] != 0xFF) std::memcpy(row + 8 * b, expansion.pixels[in[b]], sizeof expansion.pixels[0]);
   for (int32_t x = wholeBytes * 8; x < width; ++x) row[x] = expansion.pixels[in[x >> 3]][x & 7];
