@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/output_file.h"
+
 bool exportActive = false;
 ExportStream exportStream;
 
@@ -68,7 +70,7 @@ void ExportStream::OpenMemory() {
   failed_ = false;
 }
 
-void ExportStream::OpenFile(std::FILE* file) {
+void ExportStream::OpenFile(OutputFile* file) {
   OpenMemory();
   file_ = file;
 }
@@ -76,8 +78,7 @@ void ExportStream::OpenFile(std::FILE* file) {
 bool ExportStream::Close() {
   bool ok = !failed_;
   if (file_) {
-    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) ok = false;
-    if (std::fclose(file_) != 0) ok = false;
+    if (!buffer_.empty() && !file_->Write(buffer_.data(), buffer_.size())) ok = false;
     file_ = nullptr;
     buffer_.clear();
   }
@@ -113,6 +114,6 @@ void ExportStream::WriteFloat(double v) {
 
 void ExportStream::FlushIfLarge() {
   if (!file_ || buffer_.size() < kFlushBytes) return;
-  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
+  if (!file_->Write(buffer_.data(), buffer_.size())) failed_ = true;
   buffer_.clear();
 }

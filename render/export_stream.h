@@ -9,9 +9,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
+
+class OutputFile;
 
 // Writes v as "%.6g" with a three-digit exponent into out (at least 32 bytes); returns the length.
 int FormatFloat(double v, char* out);
@@ -20,9 +21,10 @@ class ExportStream {
  public:
   // Starts collecting in memory, nothing else attached.
   void OpenMemory();
-  // Attaches a file that receives the text as it grows; the stream owns it until Close.
-  void OpenFile(std::FILE* file);
-  // Flushes to the file, if any, and closes it; true when every byte reached it.
+  // Attaches a file that receives the text as it grows, until Close; the caller commits it.
+  void OpenFile(OutputFile* file);
+  // Hands the rest of the text to the file, if any, and detaches it; true when every write
+  // succeeded so far.
   bool Close();
   bool IsOpen() const { return open_; }
 
@@ -38,7 +40,7 @@ class ExportStream {
   void FlushIfLarge();
 
   std::string buffer_;
-  std::FILE* file_ = nullptr;
+  OutputFile* file_ = nullptr;
   bool open_ = false;
   bool failed_ = false;
 };

@@ -1,10 +1,9 @@
 #include "render/illustrator_export.h"
 
-#include <cstdio>
 #include <filesystem>
-#include <system_error>
 
 #include "render/export_stream.h"
+#include "render/output_file.h"
 #include "render/primitives.h"
 #include "render/surface.h"
 #include "render/transform.h"
@@ -26,13 +25,12 @@ std::string ExportFileName(uint32_t tickCount) {
   return name;
 }
 
-void ExportIllustrator(uint32_t tickCount, const std::string& directory, void (*drawFrame)()) {
-  namespace fs = std::filesystem;
-  const fs::path path = fs::path(directory) / ExportFileName(tickCount);
-  fs::path partial = path;
-  partial += ".part";
-  std::FILE* file = std::fopen(partial.string().c_str(), "wb");
-  if (file) exportStream.OpenFile(file);  // otherwise the stream stays closed and writes vanish
+ExportOutcome ExportIllustrator(uint32_t tickCount, const std::string& directory, void (*drawFrame)()) {
+  ExportOutcome outcome;
+  outcome.path = (std::filesystem::path(directory) / ExportFileName(tickCount)).string();
+  OutputFile file;
+  // A file that cannot be opened leaves the stream closed: the frame is drawn all the same.
+  if (file.Open(outcome.path)) exportStream.OpenFile(&file);
 
   exportStream.Write(kHeader);
   // A thick frame flashed on the last frame: drawn, not written.
@@ -50,11 +48,8 @@ void ExportIllustrator(uint32_t tickCount, const std::string& directory, void (*
   exportActive = false;
   exportStream.Write(kTrailer);
 
-  if (!file) return;
-  std::error_code error;
-  if (exportStream.Close())
-    fs::rename(partial, path, error);
-  else
-    error = std::make_error_code(std::errc::io_error);
-  if (error) fs::remove(partial, error);
+  // A write that failed is remembered by the file, which then refuses to commit.
+  exportStream.Close();
+  if (!file.Commit()) outcome.error = file.Error();
+  return outcome;
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "pieces/piece_factory.h"
-#include "render/illustrator_export.h"
+#include "shell/saving.h"
 #include "shell/shell.h"
 
 uint8_t shiftDown = 0;
@@ -15,8 +15,6 @@ constexpr uint32_t kVkShift = 16, kVkControl = 17, kVkEscape = 27;
 // Keys drop their first 50 ms after the piece clock resets, which swallows what queued up
 // during a switch.
 constexpr int32_t kGuardMs = 50;
-
-std::string exportDirectory;
 
 // Virtual keys that do nothing.
 bool IsIgnored(uint32_t vk) {
@@ -88,7 +86,7 @@ void KeyEvent(uint32_t virtualKey, int32_t down) {
   const uint8_t low = uint8_t(virtualKey);
   const uint8_t code = shiftDown ? TranslateShifted(low) : TranslateUnshifted(low);
   if (ctrlDown && code == 's') {
-    ExportIllustrator(PlatformTickCount(), exportDirectory, FrameTick);
+    SaveFrame();
     return;
   }
   if (ctrlDown && code == 'v') {
@@ -116,5 +114,3 @@ void PasteClipboardText() {
 }
 
 void ResetKeyboard() { shiftDown = ctrlDown = 0; }
-
-void SetExportDirectory(const char* directory) { exportDirectory = directory ? directory : ""; }

@@ -15,6 +15,3 @@ uint8_t TranslateShifted(uint8_t code);
 void PasteClipboardText();
 // Keys held are forgotten (start-up state).
 void ResetKeyboard();
-
-// Where exports are written; empty for the current directory.
-void SetExportDirectory(const char* directory);

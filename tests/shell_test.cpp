@@ -12,6 +12,7 @@
 #include "render/primitives.h"
 #include "render/stroke_font.h"
 #include "shell/keyboard.h"
+#include "shell/saving.h"
 #include "shell/shell.h"
 #include "test_support.h"
 
@@ -109,7 +110,7 @@ TEST_F(ShellTest, ControlCombinations) {
   const fs::path dir = fs::path(testing::TempDir()) / "shell_ctrl";
   fs::remove_all(dir);
   fs::create_directories(dir);
-  SetExportDirectory(dir.string().c_str());
+  SetSaveSettings({dir.string()});
   std::string clip = "x";
   HeadlessSetClipboard(&clip);
 
@@ -124,7 +125,7 @@ TEST_F(ShellTest, ControlCombinations) {
   Press(115);  // F4 alone: nothing
   EXPECT_EQ(Keys(), (std::vector<int32_t>{'a', 'x', 'S'}));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-  SetExportDirectory(nullptr);
+  SetSaveSettings({});
 }
 
 TEST_F(ShellTest, DigitsSelectPiecesButNotTheCurrentOne) {
@@ -335,11 +336,13 @@ TEST_F(ShellTest, ExportFileNamesAndFailures) {
   fs::remove_all(dir);
   fs::create_directories(dir / "glphrm0000000005.ai");  // the name is taken by a folder
   currentPiece = std::make_unique<OneLine>();
-  ExportIllustrator(5, dir.string(), FrameTick);
-  ExportIllustrator(6, (dir / "missing").string(), FrameTick);
+  EXPECT_EQ(ExportIllustrator(5, dir.string(), FrameTick).error, "Is a directory");
+  EXPECT_EQ(ExportIllustrator(6, (dir / "missing").string(), FrameTick).error, "No such file or directory");
   EXPECT_TRUE(fs::is_directory(dir / "glphrm0000000005.ai"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no partial file
-  ExportIllustrator(7, dir.string(), FrameTick);  // the next export is fine
+  const ExportOutcome next = ExportIllustrator(7, dir.string(), FrameTick);  // the next export is fine
+  EXPECT_EQ(next.error, "");
+  EXPECT_EQ(next.path, (dir / "glphrm0000000007.ai").string());
   EXPECT_EQ(ReadFile(dir / "glphrm0000000007.ai").substr(0, 14), "%!PS-Adobe-1.0");
   EXPECT_FALSE(exportActive);
 }

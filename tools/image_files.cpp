@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <vector>
+
+#include "render/output_file.h"
 
 namespace {
 
@@ -17,41 +18,42 @@ bool EndsWith(const std::string& s, const char* suffix) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Writes through `write` into path + ".part", then renames it into place.
+// Writes through `write` as every output is written; false with the reason in *error.
 template <typename Write>
-bool WriteAtomically(const std::string& path, Write write) {
-  const std::string partial = path + ".part";
-  std::FILE* file = std::fopen(partial.c_str(), "wb");
-  if (!file) return false;
-  bool ok = write(file);
-  ok = (std::fclose(file) == 0) && ok;
-  std::error_code error;
-  if (ok) std::filesystem::rename(partial, path, error);
-  if (!ok || error) {
-    std::filesystem::remove(partial, error);
+bool WriteOutput(const std::string& path, std::string* error, Write write) {
+  OutputFile file;
+  if (!file.Open(path)) {
+    if (error) *error = file.Error();
     return false;
   }
-  return true;
+  if (write(file) && file.Commit()) return true;
+  // A write that failed is remembered: the flush tells its reason.
+  const bool flushed = file.Flush();
+  if (error) *error = flushed ? "the image could not be encoded" : file.Error();
+  return false;
 }
 
 }  // namespace
 
-bool WriteImage(const std::string& path, const Bitmap& bitmap) {
-  if (EndsWith(path, ".png")) return WritePng(path, bitmap);
-  if (EndsWith(path, ".pbm")) return WritePbm(path, bitmap);
+bool WriteImage(const std::string& path, const Bitmap& bitmap, std::string* error) {
+  if (EndsWith(path, ".png")) return WritePng(path, bitmap, error);
+  if (EndsWith(path, ".pbm")) return WritePbm(path, bitmap, error);
+  if (error) *error = "the name must end in .png or .pbm";
   return false;
 }
 
-bool WritePbm(const std::string& path, const Bitmap& bitmap) {
-  return WriteAtomically(path, [&](std::FILE* file) {
-    if (std::fprintf(file, "P4\n%d %d\n", int(bitmap.width), int(bitmap.height)) < 0) return false;
+bool WritePbm(const std::string& path, const Bitmap& bitmap, std::string* error) {
+  return WriteOutput(path, error, [&](OutputFile& file) {
+    char header[32];
+    const int length = std::snprintf(header, sizeof header, "P4\n%d %d\n", int(bitmap.width), int(bitmap.height));
+    if (!file.Write(header, size_t(length))) return false;
     const size_t rowBytes = size_t(bitmap.width + 7) / 8;
     std::vector<uint8_t> row(rowBytes);
     for (int32_t y = 0; y < bitmap.height; ++y) {
       const uint8_t* bits = bitmap.bits.data() + size_t(y) * size_t(bitmap.stride);
       for (size_t i = 0; i < rowBytes; ++i) row[i] = uint8_t(~bits[i]);  // PBM: 1 is black
       if (bitmap.width % 8) row[rowBytes - 1] &= uint8_t(0xFF << (8 - bitmap.width % 8));
-      if (std::fwrite(row.data(), 1, rowBytes, file) != rowBytes) return false;
+      if (!file.Write(row.data(), rowBytes)) return false;
     }
     return true;
   });
@@ -59,9 +61,9 @@ bool WritePbm(const std::string& path, const Bitmap& bitmap) {
 
 #ifdef GLYPHORAMA_LIBPNG
 
-bool WritePng(const std::string& path, const Bitmap& bitmap) {
+bool WritePng(const std::string& path, const Bitmap& bitmap, std::string* error) {
   if (bitmap.width <= 0 || bitmap.height <= 0) return false;  // PNG has no empty image
-  return WriteAtomically(path, [&](std::FILE* file) {
+  return WriteOutput(path, error, [&](OutputFile& file) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -69,7 +71,10 @@ bool WritePng(const std::string& path, const Bitmap& bitmap) {
       png_destroy_write_struct(&png, &info);
       return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &file, [](png_structp p, png_bytep bytes, size_t size) {
+      // A failed write is remembered by the file, which then refuses to commit.
+      static_cast<OutputFile*>(png_get_io_ptr(p))->Write(bytes, size);
+    }, [](png_structp) {});  // the file is flushed when it is committed
     // One bit of gray, 1 = white: the surface's own rows.
     png_set_IHDR(png, info, png_uint_32(bitmap.width), png_uint_32(bitmap.height), 1, PNG_COLOR_TYPE_GRAY,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -106,19 +111,19 @@ void PutBigEndian(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 // One chunk: length, type, data, and the CRC-32 of type and data.
-bool WriteChunk(std::FILE* file, const char type[4], const std::vector<uint8_t>& data) {
+bool WriteChunk(OutputFile& file, const char type[4], const std::vector<uint8_t>& data) {
   std::vector<uint8_t> chunk;
   chunk.reserve(data.size() + 12);
   PutBigEndian(chunk, uint32_t(data.size()));
   chunk.insert(chunk.end(), type, type + 4);
   chunk.insert(chunk.end(), data.begin(), data.end());
   PutBigEndian(chunk, Crc32(0, chunk.data() + 4, data.size() + 4));
-  return std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
+  return file.Write(chunk.data(), chunk.size());
 }
 
 }  // namespace
 
-bool WritePng(const std::string& path, const Bitmap& bitmap) {
+bool WritePng(const std::string& path, const Bitmap& bitmap, std::string* error) {
   if (bitmap.width <= 0 || bitmap.height <= 0) return false;  // PNG has no empty image
   // The scanlines: each row's bytes behind filter type 0 (none).
   const size_t rowBytes = size_t(bitmap.width + 7) / 8;
@@ -154,9 +159,9 @@ bool WritePng(const std::string& path, const Bitmap& bitmap) {
   PutBigEndian(header, uint32_t(bitmap.width));
   PutBigEndian(header, uint32_t(bitmap.height));
   header.insert(header.end(), {1, 0, 0, 0, 0});  // bit depth, gray, deflate, no filter, no interlace
-  return WriteAtomically(path, [&](std::FILE* file) {
+  return WriteOutput(path, error, [&](OutputFile& file) {
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    return std::fwrite(signature, 1, 8, file) == 8 && WriteChunk(file, "IHDR", header) &&
+    return file.Write(signature, 8) && WriteChunk(file, "IHDR", header) &&
            WriteChunk(file, "IDAT", zlib) && WriteChunk(file, "IEND", {});
   });
 }

@@ -1,5 +1,5 @@
 // Writing the one-bit surface as an image: binary PBM (P4, 1 = black) or a 1-bit grayscale PNG,
-// black on white. A file is written under a temporary name and renamed into place, so a failure
+// black on white. A file is written as every output is (render/output_file.h), so a failure
 // leaves nothing half-written.
 #pragma once
 
@@ -7,7 +7,8 @@
 
 #include "render/raster.h"
 
-// Chooses the format by the extension, .pbm or .png; false (and no file) on failure.
-bool WriteImage(const std::string& path, const Bitmap& bitmap);
-bool WritePbm(const std::string& path, const Bitmap& bitmap);
-bool WritePng(const std::string& path, const Bitmap& bitmap);
+// Chooses the format by the extension, .pbm or .png; false (no file, and the reason in *error
+// when it is given) on failure.
+bool WriteImage(const std::string& path, const Bitmap& bitmap, std::string* error = nullptr);
+bool WritePbm(const std::string& path, const Bitmap& bitmap, std::string* error = nullptr);
+bool WritePng(const std::string& path, const Bitmap& bitmap, std::string* error = nullptr);

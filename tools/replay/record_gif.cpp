@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <vector>
+
+#include "render/output_file.h"
 
 namespace {
 
@@ -44,8 +44,7 @@ int32_t LastDifference(const uint8_t* a, const uint8_t* b, int32_t bytes) {
 }  // namespace
 
 struct GifRecorder::State {
-  std::string path, partial;
-  std::FILE* file = nullptr;
+  OutputFile file;
   GifFileType* gif = nullptr;
   bool failed = false;
   int32_t width = 0, height = 0;
@@ -57,6 +56,7 @@ struct GifRecorder::State {
   uint64_t elapsedMs = 0;  // since the first present, summed so that the clock may wrap
   uint32_t framesWritten = 0;
   std::vector<GifPixelType> row;
+  std::string error;
 
   void Advance(uint32_t tick) {
     if (!started) started = true, lastTick = tick;
@@ -127,41 +127,49 @@ struct GifRecorder::State {
       WriteImage(picture, {0, 0, 0, 0}, std::min(delayCs, kLongestDelayCs));
   }
 
-  void Close() {
-    int error = 0;
-    if (gif && EGifCloseFile(gif, &error) == GIF_ERROR) failed = true;
-    if (file && std::fclose(file) != 0) failed = true;
-    gif = nullptr, file = nullptr;
+  // Ends the GIF's stream; the file itself is committed or abandoned by the caller.
+  void CloseGif() {
+    int gifError = 0;
+    if (gif && EGifCloseFile(gif, &gifError) == GIF_ERROR) failed = true;
+    gif = nullptr;
+  }
+
+  // Gives up the file after a failure, keeping its reason.
+  void Abandon() {
+    CloseGif();
+    error = file.Flush() ? "the GIF could not be encoded" : file.Error();
+    file.Abandon();
   }
 };
 
 GifRecorder::GifRecorder() : state_(std::make_unique<State>()) {}
 
-GifRecorder::~GifRecorder() {
-  if (!state_->file) return;  // not open, or finished
-  state_->Close();
-  std::error_code error;
-  std::filesystem::remove(state_->partial, error);
-}
+GifRecorder::~GifRecorder() { state_->CloseGif(); }  // an unfinished file is abandoned
 
 bool GifRecorder::Open(const std::string& path, int32_t width, int32_t height) {
   State& s = *state_;
-  if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return false;
-  s.path = path;
-  s.partial = path + ".part";
+  if (width <= 0 || height <= 0 || width > 65535 || height > 65535) {
+    s.error = "a GIF holds 1x1 to 65535x65535 pixels";
+    return false;
+  }
   s.width = width, s.height = height;
-  if (!s.shown.Allocate(width, height) || !s.fitted.Allocate(width, height)) return false;
+  if (!s.shown.Allocate(width, height) || !s.fitted.Allocate(width, height)) {
+    s.error = "not enough memory";
+    return false;
+  }
   s.shown.Fill(true);
-  // Through a stream of our own, so the file gets the usual permissions.
-  s.file = std::fopen(s.partial.c_str(), "wb");
+  // Through a stream of our own, so the file is written as every output is.
+  if (!s.file.Open(path)) {
+    s.error = s.file.Error();
+    return false;
+  }
   int error = 0;
-  if (s.file) s.gif = EGifOpen(s.file, [](GifFileType* gif, const GifByteType* bytes, int count) {
-      return int(std::fwrite(bytes, 1, size_t(count), static_cast<std::FILE*>(gif->UserData)));
+  s.gif = EGifOpen(&s, [](GifFileType* gif, const GifByteType* bytes, int count) {
+      return static_cast<State*>(gif->UserData)->file.Write(bytes, size_t(count)) ? count : 0;
     }, &error);
   if (!s.gif) {
-    s.Close();
-    std::error_code ignored;
-    std::filesystem::remove(s.partial, ignored);
+    s.file.Abandon();
+    s.error = GifErrorString(error);
     return false;
   }
   // Index 0 black, 1 white: the surface's own bit is the index.
@@ -177,9 +185,7 @@ bool GifRecorder::Open(const std::string& path, int32_t width, int32_t height) {
              EGifPutExtensionTrailer(s.gif) == GIF_ERROR;
   GifFreeMapObject(palette);
   if (s.failed) {
-    s.Close();
-    std::error_code ignored;
-    std::filesystem::remove(s.partial, ignored);
+    s.Abandon();
     return false;
   }
   return true;
@@ -216,14 +222,16 @@ bool GifRecorder::Finish(uint32_t tick) {
     s.Write(s.held[i].picture, (i + 1 < s.held.size() ? s.held[i + 1].startCs : end) - s.held[i].startCs);
   s.held.clear();
   if (s.framesWritten == 0) s.Write(s.shown, 0);  // nothing was presented: one white frame
-  s.Close();
-  std::error_code error;
-  if (!s.failed) std::filesystem::rename(s.partial, s.path, error);
-  if (s.failed || error) {
-    std::filesystem::remove(s.partial, error);
+  s.CloseGif();
+  if (s.failed) {
+    s.Abandon();
     return false;
   }
-  return true;
+  if (s.file.Commit()) return true;
+  s.error = s.file.Error();
+  return false;
 }
+
+const std::string& GifRecorder::Error() const { return state_->error; }
 
 uint32_t GifRecorder::FramesWritten() const { return state_->framesWritten; }

@@ -14,8 +14,9 @@
 //     is shown from the top-left corner, clipped, with white where it does not reach.
 //   - Each frame stores only the rectangle that changed since the frame before (frames are not
 //     disposed), and the animation loops forever.
-//   - The file is written under a temporary name and renamed into place at Finish, so a failed
-//     recording leaves no half-written GIF.
+//   - The file is written as every output is (render/output_file.h): renamed into place at
+//     Finish, so a failed recording leaves no half-written GIF; a device or pipe is written as
+//     the frames come.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +27,8 @@
 
 class GifRecorder {
  public:
-  // Starts writing path (through path + ".part") for a screen of width x height; false when the
-  // file cannot be created or the size is empty or above the GIF's 65535.
+  // Starts writing path for a screen of width x height; false when the file cannot be created
+  // or the size is empty or above the GIF's 65535.
   bool Open(const std::string& path, int32_t width, int32_t height);
   // A present of `surface` at virtual tick `tick`. `unchanged` says the caller knows the picture
   // is the one presented last, which spares the comparison.
@@ -37,6 +38,8 @@ class GifRecorder {
   bool Finish(uint32_t tick);
   // Frames written to the file so far.
   uint32_t FramesWritten() const;
+  // Why Open or Finish failed, in one phrase.
+  const std::string& Error() const;
 
   GifRecorder();
   ~GifRecorder();

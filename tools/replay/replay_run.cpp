@@ -6,13 +6,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "render/export_stream.h"
-#include "render/illustrator_export.h"
 #include "render/surface.h"
-#include "shell/keyboard.h"
+#include "shell/saving.h"
 #include "shell/shell.h"
 #include "tools/image_files.h"
-#include "tools/replay/svg_export.h"
 #ifdef GLYPHORAMA_GIFLIB
 #include "tools/replay/record_gif.h"
 #endif
@@ -58,12 +55,6 @@ class ProgressLine {
   int width_ = 0;  // the longest line shown so far; 0 while nothing is shown
 };
 
-// An export seen while it was drawn: its file name and the surface's size.
-struct ExportSeen {
-  std::string name;
-  int32_t width, height;
-};
-
 }  // namespace
 
 bool ReplayCanRecord() {
@@ -77,7 +68,7 @@ bool ReplayCanRecord() {
 int RunReplay(const std::vector<ScriptCommand>& commands, const HeadlessConfig& config, const std::string& outDirectory,
               const ReplayOutputs& outputs) {
   HeadlessReset(config);
-  SetExportDirectory(outDirectory.c_str());
+  SetSaveSettings({outDirectory, outputs.svg, "glyphorama-replay"});
   bool snapshotsWritten = true;
   using Kind = ScriptCommand::Kind;
   for (const ScriptCommand& c : commands) {
@@ -95,8 +86,9 @@ int RunReplay(const std::vector<ScriptCommand>& commands, const HeadlessConfig& 
       case Kind::Snapshot: {
         const std::string path = (std::filesystem::path(outDirectory) / c.text).string();
         HeadlessQueueAction([path, line = c.line, &snapshotsWritten] {
-          if (WriteImage(path, SurfacePixels())) return;
-          std::fprintf(stderr, "glyphorama-replay: line %d: cannot write %s\n", line, path.c_str());
+          std::string error;
+          if (WriteImage(path, SurfacePixels(), &error)) return;
+          std::fprintf(stderr, "glyphorama-replay: line %d: cannot write %s: %s\n", line, path.c_str(), error.c_str());
           snapshotsWritten = false;
         });
         break;
@@ -111,7 +103,8 @@ int RunReplay(const std::vector<ScriptCommand>& commands, const HeadlessConfig& 
   if (!outputs.recordPath.empty()) {
     recorder = std::make_unique<GifRecorder>();
     if (!recorder->Open(outputs.recordPath, config.width, config.height)) {
-      std::fprintf(stderr, "glyphorama-replay: cannot record into %s\n", outputs.recordPath.c_str());
+      std::fprintf(stderr, "glyphorama-replay: cannot record into %s: %s\n", outputs.recordPath.c_str(),
+                   recorder->Error().c_str());
       recorder.reset();
       outputsWritten = false;
     }
@@ -119,38 +112,29 @@ int RunReplay(const std::vector<ScriptCommand>& commands, const HeadlessConfig& 
 #endif
   std::unique_ptr<ProgressLine> progress;
   if (outputs.progress) progress = std::make_unique<ProgressLine>(TurnsOf(commands));
-  std::vector<ExportSeen> exports;
   uint64_t presentedVersion = 0;
   bool presented = false;
   HeadlessOnPresent([&](const Bitmap& surface) {
-    const uint32_t tick = PlatformTickCount();
+    [[maybe_unused]] const uint32_t tick = PlatformTickCount();
     [[maybe_unused]] const bool unchanged = presented && surfaceVersion == presentedVersion;
     presented = true, presentedVersion = surfaceVersion;
     int64_t frames = -1;
 #ifdef GLYPHORAMA_GIFLIB
     if (recorder) recorder->Present(surface, tick, unchanged), frames = recorder->FramesWritten();
 #endif
-    // The export switch is set while an export draws its frame; its file is named from the tick.
-    if (outputs.svg && exportActive && (exports.empty() || exports.back().name != ExportFileName(tick)))
-      exports.push_back({ExportFileName(tick), surface.width, surface.height});
     if (progress) progress->Update(HeadlessTurns(), frames);
   });
   const int exitCode = RunProgram();
   HeadlessOnPresent(nullptr);
   progress.reset();
-  SetExportDirectory(nullptr);
+  const bool savesWritten = FailedSaves() == 0;
+  SetSaveSettings({});
 
 #ifdef GLYPHORAMA_GIFLIB
   if (recorder && !recorder->Finish(PlatformTickCount())) {
-    std::fprintf(stderr, "glyphorama-replay: cannot write %s\n", outputs.recordPath.c_str());
+    std::fprintf(stderr, "glyphorama-replay: cannot write %s: %s\n", outputs.recordPath.c_str(), recorder->Error().c_str());
     outputsWritten = false;
   }
 #endif
-  for (const ExportSeen& e : exports) {
-    const std::string path = (std::filesystem::path(outDirectory) / e.name).string();
-    if (WriteSvgBesideExport(path, e.width, e.height)) continue;
-    std::fprintf(stderr, "glyphorama-replay: cannot write the SVG of %s\n", path.c_str());
-    outputsWritten = false;
-  }
-  return snapshotsWritten && outputsWritten ? exitCode : 1;
+  return snapshotsWritten && outputsWritten && savesWritten ? exitCode : 1;
 }

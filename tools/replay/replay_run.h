@@ -18,7 +18,8 @@ struct ReplayOutputs {
 bool ReplayCanRecord();
 
 // Queues the commands, runs start-up, the loop and exit, and returns the exit code: the
-// program's own (0), or 1 when a snapshot, the recording or an SVG could not be written.
+// program's own (0), or 1 when a snapshot, the recording, a saved frame or its SVG could not be
+// written.
 // Exports and relative snapshot paths go to outDirectory, which must exist; recordPath is taken
 // as it is.
 int RunReplay(const std::vector<ScriptCommand>& commands, const HeadlessConfig& config, const std::string& outDirectory,

@@ -21,5 +21,7 @@
 std::string SvgFromExport(std::string_view exportText, int32_t width, int32_t height, std::string_view title);
 
 // Reads the vector file at exportPath (…/glphrmNNNNNNNNNN.ai) and writes the SVG beside it with
-// the extension .svg, through a temporary file renamed into place; false (and no file) on failure.
-bool WriteSvgBesideExport(const std::string& exportPath, int32_t width, int32_t height);
+// the extension .svg, as every output is written (render/output_file.h). Returns the SVG's path;
+// empty on failure, with the reason in *error (when given).
+std::string WriteSvgBesideExport(const std::string& exportPath, int32_t width, int32_t height,
+                                 std::string* error = nullptr);

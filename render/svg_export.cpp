@@ -1,4 +1,4 @@
-#include "tools/replay/svg_export.h"
+#include "render/svg_export.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <system_error>
 #include <vector>
+
+#include "render/output_file.h"
 
 namespace {
 
@@ -104,23 +105,17 @@ std::string SvgFromExport(std::string_view exportText, int32_t width, int32_t he
   return svg.str();
 }
 
-bool WriteSvgBesideExport(const std::string& exportPath, int32_t width, int32_t height) {
+std::string WriteSvgBesideExport(const std::string& exportPath, int32_t width, int32_t height, std::string* error) {
   namespace fs = std::filesystem;
-  std::ifstream in(exportPath, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
   fs::path path = exportPath;
-  const std::string svg = SvgFromExport(text.str(), width, height, path.filename().string());
   path.replace_extension(".svg");
-  fs::path partial = path;
-  partial += ".part";
-  std::ofstream out(partial, std::ios::binary);
-  out << svg;
-  out.close();
-  std::error_code error;
-  if (out) fs::rename(partial, path, error);
-  if (out && !error) return true;
-  fs::remove(partial, error);
-  return false;
+  std::ifstream in(exportPath, std::ios::binary);
+  std::ostringstream text;
+  if (!(in && text << in.rdbuf())) {
+    if (error) *error = "its vector file cannot be read";
+    return "";
+  }
+  const std::string svg = SvgFromExport(text.str(), width, height, fs::path(exportPath).filename().string());
+  if (!WriteOutputFile(path.string(), svg, error)) return "";
+  return path.string();
 }

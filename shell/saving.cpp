@@ -1,0 +1,45 @@
+#include "shell/saving.h"
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "render/illustrator_export.h"
+#include "render/surface.h"
+#include "render/svg_export.h"
+#include "shell/shell.h"
+
+namespace {
+
+SaveSettings settings;
+int failedSaves = 0;
+
+void Saved(const std::string& path) {
+  std::printf("%s\n", path.c_str());
+  std::fflush(stdout);
+}
+
+void NotSaved(const std::string& path, const std::string& reason) {
+  std::fprintf(stderr, "%s: cannot save %s: %s\n", settings.programName.c_str(), path.c_str(), reason.c_str());
+  ++failedSaves;
+}
+
+}  // namespace
+
+void SetSaveSettings(const SaveSettings& newSettings) {
+  settings = newSettings;
+  failedSaves = 0;
+}
+
+void SaveFrame() {
+  const ExportOutcome outcome = ExportIllustrator(PlatformTickCount(), settings.directory, FrameTick);
+  if (!outcome.error.empty()) return NotSaved(outcome.path, outcome.error);
+  Saved(outcome.path);
+  if (!settings.svg) return;
+  // The SVG shows the surface the frame was drawn on.
+  std::string error;
+  const std::string svg = WriteSvgBesideExport(outcome.path, surfaceBitmap.width, surfaceBitmap.height, &error);
+  if (svg.empty()) return NotSaved(outcome.path.substr(0, outcome.path.size() - 3) + ".svg", error);
+  Saved(svg);
+}
+
+int FailedSaves() { return failedSaves; }

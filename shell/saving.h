@@ -1,0 +1,19 @@
+// Saving the frame (Ctrl+S): the vector file in the save directory, an SVG beside it when asked
+// for, and one line for each: the saved file's path on standard output, or on standard error
+// why it could not be written. The drawing goes on either way.
+#pragma once
+
+#include <string>
+
+struct SaveSettings {
+  std::string directory;                  // empty: the current directory
+  bool svg = false;                       // an SVG beside every vector file
+  std::string programName = "glyphorama"; // names the program in its messages
+};
+
+// Takes effect for the saves that follow; the count of failed saves starts again at 0.
+void SetSaveSettings(const SaveSettings& settings);
+// Saves the frame on the screen now (the export draws one frame of the current piece).
+void SaveFrame();
+// Saves since the last SetSaveSettings whose vector file or SVG could not be written.
+int FailedSaves();
