@@ -30,7 +30,8 @@ void PutFile(const fs::path& path, const std::string& text) { std::ofstream(path
 class OutputFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::path(testing::TempDir()) / "output_file";
+    // A folder of each test's own: ctest runs them side by side.
+    dir = fs::path(testing::TempDir()) / (std::string("output_file_") + testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }

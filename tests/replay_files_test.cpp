@@ -5,6 +5,9 @@
 //   - The export of every piece: rendered by Ghostscript, with a small prolog that defines the
 //     file's operators, it must show the snapshot of the same frame up to the way hairlines fall
 //     on pixels; and the SVG of --svg must parse as XML and hold the same groups and paths.
+//   - What the tool refuses or reports: a script it cannot read, a size it cannot honour, a
+//     recording it cannot make, lines after Escape, snapshots of an empty picture; each in one
+//     line with its exit code, and the files written.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -362,6 +365,110 @@ TEST_P(Export, SvgHoldsTheSamePaths) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, Export, testing::ValuesIn(kExportCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// What the tool refuses (exit 2, before anything runs) or reports, one line each.
+
+struct ReportCase {
+  const char* name;
+  const char* arguments;  // the options and the script, run in the case's folder with --out out
+  const char* script;     // written to script.replay
+  const char* errors;     // the whole of standard error
+  int exitCode;
+  std::vector<std::pair<const char*, const char*>> files;  // every file in out/, with its bytes (null: any)
+};
+
+const ReportCase kReportCases[] = {
+    // The script cannot be read: the system's reason.
+    {"script_is_a_directory", "folder", "", "glyphorama-replay: cannot read folder: Is a directory\n", 2, {}},
+    {"script_missing", "nosuch.replay", "", "glyphorama-replay: cannot read nosuch.replay: No such file or directory\n", 2, {}},
+    {"standard_input_a_directory", "- < folder", "",
+     "glyphorama-replay: cannot read standard input: Is a directory\n", 2, {}},
+    // Sizes: from 0 to 32767 a side; a picture with a side of 0 makes an empty PBM, never a PNG.
+    {"size_beyond_the_range", "--size 100000x100000 script.replay", "wait 100\nsnapshot s.png\n",
+     "glyphorama-replay: --size 100000x100000: the width and the height go from 0 to 32767\n", 2, {}},
+    {"size_one_beyond", "--size 32768x1 script.replay", "wait 100\nsnapshot s.png\n",
+     "glyphorama-replay: --size 32768x1: the width and the height go from 0 to 32767\n", 2, {}},
+    {"size_beyond_int", "--size 1x99999999999 script.replay", "wait 100\nsnapshot s.png\n",
+     "glyphorama-replay: --size 1x99999999999: the width and the height go from 0 to 32767\n", 2, {}},
+    {"size_not_a_size", "--size 1024 script.replay", "wait 100\nsnapshot s.png\n",
+     "glyphorama-replay: --size needs WxH, for example 1024x768\n", 2, {}},
+    {"size_negative", "--size -5x5 script.replay", "wait 100\nsnapshot s.png\n",
+     "glyphorama-replay: --size needs WxH, for example 1024x768\n", 2, {}},
+    {"size_empty_as_png", "--size 0x0 script.replay", "wait 100\nsnapshot s.png\n",
+     "glyphorama-replay: script.replay:2: snapshot s.png: a PNG cannot hold the empty 0x0 picture of --size 0x0 "
+     "(use .pbm)\n",
+     2, {}},
+    {"size_thin_as_png", "--size 0x100 script.replay", "wait 100\nsnapshot s.png\n",
+     "glyphorama-replay: script.replay:2: snapshot s.png: a PNG cannot hold the empty 0x100 picture of --size 0x100 "
+     "(use .pbm)\n",
+     2, {}},
+    {"size_thin_as_pbm", "--size 0x100 script.replay", "wait 100\nsnapshot s.pbm\n", "", 0, {{"s.pbm", "P4\n0 100\n"}}},
+    {"resize_empty_as_png", "--size 64x48 script.replay", "wait 100\nresize 7 0\nwait 10\nsnapshot e.png\n",
+     "glyphorama-replay: script.replay:4: snapshot e.png: a PNG cannot hold the empty 7x0 picture of the resize on "
+     "line 2 (use .pbm)\n",
+     2, {}},
+    {"resize_empty_as_pbm_then_back", "--size 0x0 script.replay",
+     "resize 7 0\nsnapshot e.pbm\nresize 8 2\nsnapshot f.png\n", "", 0, {{"e.pbm", "P4\n7 0\n"}, {"f.png", nullptr}}},
+    {"resize_unallocatable", "--size 64x48 script.replay", "resize 1000000 1000000\nsnapshot h.pbm\nsnapshot h.png\n",
+     "glyphorama-replay: line 2: cannot write out/h.pbm: the 1000000x1000000 surface could not be allocated\n"
+     "glyphorama-replay: line 3: cannot write out/h.png: the 1000000x1000000 surface could not be allocated\n",
+     1, {}},
+    // The recording: the extension chooses the format.
+    {"record_as_png", "--record x.png script.replay", "wait 100\n",
+     "glyphorama-replay: --record: cannot record x.png: the file's extension chooses the format (.gif)\n", 2, {}},
+    {"record_without_extension", "--record x script.replay", "wait 100\n",
+     "glyphorama-replay: --record: cannot record x: the file's extension chooses the format (.gif)\n", 2, {}},
+    {"record_empty", "--size 0x5 --record x.gif script.replay", "wait 100\n",
+     "glyphorama-replay: --record: cannot record x.gif: a GIF cannot hold the empty 0x5 picture of --size 0x5\n", 2, {}},
+    // Escape quits at once, on its key-down or key-up, even with Shift held and in the piece's
+    // first 50 ms: the lines after it are named before the run, and a lost snapshot makes it 1.
+    {"snapshot_after_escape", "--size 64x48 script.replay", "wait 100\nsnapshot a.pbm\npress escape\n# c\nwait 10\nsnapshot b.png\n",
+     "glyphorama-replay: script.replay:5-6: never run: Escape on line 3 ends the program, so b.png (line 6) is not "
+     "written\n",
+     1, {{"a.pbm", nullptr}}},
+    {"escape_key_up_with_shift_at_once", "--size 64x48 script.replay", "down shift\nup escape\nsnapshot b.pbm\nsnapshot c.pbm\n",
+     "glyphorama-replay: script.replay:3-4: never run: Escape on line 2 ends the program, so b.pbm (line 3) and c.pbm "
+     "(line 4) are not written\n",
+     1, {}},
+    {"lines_after_escape", "--size 64x48 script.replay", "wait 100\ndown vk27\nup vk27\n",
+     "glyphorama-replay: script.replay:3: never run: Escape on line 2 ends the program\n", 0, {}},
+    {"empty_png_after_escape", "--size 0x0 script.replay", "press escape\nsnapshot e.png\n",
+     "glyphorama-replay: script.replay:2: never run: Escape on line 1 ends the program, so e.png (line 2) is not "
+     "written\n",
+     1, {}},
+};
+
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
+
+class Report : public ReplayFiles, public testing::WithParamInterface<ReportCase> {};
+
+TEST_P(Report, OneLineAndItsExitCode) {
+  const ReportCase& c = GetParam();
+  fs::create_directories(dir_ / "folder");
+  std::ofstream(dir_ / "script.replay") << c.script;
+  int exitCode;
+  const std::string errors = Capture("cd '" + dir_.string() + "' && '" + GLYPHORAMA_REPLAY + "' --out out " +
+                                         c.arguments + " 2>&1 >/dev/null",
+                                     &exitCode);
+  EXPECT_EQ(errors, c.errors);
+  EXPECT_EQ(exitCode, c.exitCode);
+  std::vector<std::string> written, expected;
+  if (fs::exists(dir_ / "out")) {
+    for (const auto& entry : fs::directory_iterator(dir_ / "out")) written.push_back(entry.path().filename().string());
+  }
+  for (const auto& [file, bytes] : c.files) {
+    expected.push_back(file);
+    if (bytes) {
+      EXPECT_EQ(ReadFile(dir_ / "out" / file), bytes) << file;
+    }
+  }
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replay, Report, testing::ValuesIn(kReportCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

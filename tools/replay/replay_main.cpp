@@ -1,11 +1,11 @@
 // glyphorama-replay: runs the whole program (start-up, main loop, keys, switches, exports and
 // exit) headless, against a virtual display and a virtual millisecond clock, fed by a script.
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #ifdef _WIN32
 #include <io.h>
 #define isatty _isatty
@@ -23,12 +23,13 @@ constexpr char kUsage[] = R"(usage: glyphorama-replay [--size WxH] [--start-tick
        glyphorama-replay --print-font
 
 Runs Glyphorama headless from SCRIPT (- for standard input) on a virtual display of WxH pixels
-(default 1024x768) with a virtual millisecond clock starting at N (default 0). Exports (Ctrl+S)
-and relative snapshot paths go to DIR (default .). The clock advances 1 ms per loop turn and
-per spin of a busy wait; the first frame is drawn at tick 60.
+(default 1024x768; each from 0 to 32767) with a virtual millisecond clock starting at N (default
+0). Exports (Ctrl+S) and relative snapshot paths go to DIR (default .). The clock advances 1 ms
+per loop turn and per spin of a busy wait; the first frame is drawn at tick 60.
 
 --record FILE.gif  records every picture shown as an animated GIF, black and white, each frame
-                   held as long as the virtual clock kept it (a relative FILE goes into DIR)
+                   held as long as the virtual clock kept it (a relative FILE goes into DIR);
+                   the extension chooses the format
 --svg              writes an SVG beside the vector file of every export (glphrmNNNNNNNNNN.svg)
 On a terminal a long replay shows its progress on standard error.
 
@@ -40,14 +41,19 @@ Script commands, one a line (blank lines and lines starting with # are skipped):
   clipboard TEXT  sets the clipboard text (no turn)
   mouse X Y       a mouse move                button down|up   a left-button message
   resize W H      a size message: the window becomes W x H
-  snapshot FILE   writes the surface now (no turn), .pbm or .png
+  snapshot FILE   writes the surface now (no turn), .pbm or .png (a PNG cannot hold a picture of
+                  width or height 0: a PBM can)
 TEXT may hold \n \r \t \b \\ and \xHH. KEY is a name (a-z, 0-9, f1-f12, shift, ctrl, escape,
 enter, backspace, tab, space, left, up, right, down, capslock, insert, delete, home, end, pageup,
 pagedown, pause, numlock, scrolllock, lwin, rwin, menu, kp0-kp9, kpmul, kpadd, kpsep, kpsub,
 kpdec, kpdiv, ; = , - . / ` [ \ ] ') or vkN for a virtual-key code 0-255.
-Ctrl+S exports, Ctrl+V pastes, Escape quits; at the end the window is closed. Exit code 0; 1 when
-a snapshot, the recording or an SVG could not be written; 2 for bad arguments or a bad script
-(reported with its line number; nothing runs).
+Ctrl+S exports, Ctrl+V pastes, Escape (its key-down or key-up) quits: the lines after it never
+run, and are named on standard error before the run. At the end of the script the window is
+closed.
+
+Exit code 0; 1 when a snapshot, the recording or an SVG could not be written, or a snapshot lies
+after Escape; 2 for bad arguments, a script that cannot be read or a bad script (reported with
+its line number; nothing runs).
 
 --print-font prints the stroke font, one glyph a line: its code, then its strokes as
 x1 y1 x2 y2 groups in hundredths of a unit, y upward.
@@ -71,11 +77,50 @@ void PrintFont() {
   }
 }
 
+// The largest width or height of the display: a mouse message carries its point in two 16-bit
+// signed words, so a wider window would have places no mouse reaches. 0 is a window with no
+// pixels, which the program survives.
+constexpr int kMaxSide = 32767;
+
+// "WxH" as two numbers; false when it is not that form. A number too big for int32_t comes back
+// as INT32_MAX (out of range anyway).
 bool ParseSize(const char* text, int32_t* w, int32_t* h) {
-  char tail;
-  int width, height;
-  return std::sscanf(text, "%d x %d%c", &width, &height, &tail) == 2 && width >= 0 && height >= 0 &&
-         width <= 1000000 && height <= 1000000 && (*w = width, *h = height, true);
+  const char* end = text + std::strlen(text);
+  auto number = [&](const char* from, int32_t* value) -> const char* {
+    auto result = std::from_chars(from, end, *value);
+    if (result.ec == std::errc::result_out_of_range) *value = INT32_MAX;
+    return result.ec == std::errc::invalid_argument || *from == '-' || *from == '+' ? nullptr : result.ptr;
+  };
+  const char* x = number(text, w);
+  if (!x || *x != 'x') return false;
+  const char* last = number(x + 1, h);
+  return last == end;
+}
+
+// Reads the whole script, or says why not in the system's words. A directory is refused by name:
+// Linux would read it as empty, Windows would call it a denied access.
+bool ReadScript(const std::string& path, std::string* text, std::string* reason) {
+  std::error_code ignored;
+  if (path != "-" && std::filesystem::is_directory(path, ignored)) return *reason = std::strerror(EISDIR), false;
+  errno = 0;
+  std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+  if (!file) return *reason = errno ? std::strerror(errno) : "cannot open it", false;
+  char buffer[65536];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text->append(buffer, n);
+  const bool failed = std::ferror(file);
+  if (failed) *reason = errno ? std::strerror(errno) : "cannot read it";
+  if (file != stdin) std::fclose(file);
+  return !failed;
+}
+
+// "a.png (line 3)", "a.png (line 3) and b.pbm (line 5)", "a.png (line 3), b.pbm (line 5) and ..."
+std::string ListSnapshots(const std::vector<const ScriptCommand*>& snapshots) {
+  std::string list;
+  for (size_t i = 0; i < snapshots.size(); ++i) {
+    if (i) list += i + 1 == snapshots.size() ? " and " : ", ";
+    list += snapshots[i]->text + " (line " + std::to_string(snapshots[i]->line) + ")";
+  }
+  return list;
 }
 
 }  // namespace
@@ -96,6 +141,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--size") {
       const char* v = value();
       if (!v || !ParseSize(v, &config.width, &config.height)) return Fail("--size needs WxH, for example 1024x768");
+      if (config.width > kMaxSide || config.height > kMaxSide)
+        return Fail(std::string("--size ") + v + ": the width and the height go from 0 to " + std::to_string(kMaxSide));
     } else if (arg == "--start-tick") {
       const char* v = value();
       char* end = nullptr;
@@ -110,6 +157,8 @@ int main(int argc, char** argv) {
       const char* v = value();
       if (!v || !*v) return Fail("--record needs a file, for example performance.gif");
       if (!ReplayCanRecord()) return Fail("--record: this build has no GIF library");
+      if (std::filesystem::path(v).extension() != ".gif")
+        return Fail(std::string("--record: cannot record ") + v + ": the file's extension chooses the format (.gif)");
       record = v;
     } else if (arg == "--svg") {
       outputs.svg = true;
@@ -122,27 +171,50 @@ int main(int argc, char** argv) {
     }
   }
   if (scriptPath.empty()) return Fail("no script given (see --help)");
-
-  std::stringstream source;
-  if (scriptPath == "-") {
-    source << std::cin.rdbuf();
-  } else {
-    std::ifstream file(scriptPath, std::ios::binary);
-    if (!file) return Fail("cannot read " + scriptPath);
-    source << file.rdbuf();
+  if (!record.empty() && (config.width == 0 || config.height == 0)) {
+    const std::string size = std::to_string(config.width) + "x" + std::to_string(config.height);
+    return Fail("--record: cannot record " + record + ": a GIF cannot hold the empty " + size + " picture of --size " + size);
   }
+
+  std::string source, reason;
+  const std::string scriptName = scriptPath == "-" ? "standard input" : scriptPath;
+  if (!ReadScript(scriptPath, &source, &reason)) return Fail("cannot read " + scriptName + ": " + reason);
   std::vector<ScriptCommand> commands;
-  if (auto error = ParseScript(source.str(), &commands))
+  if (auto error = ParseScript(source, &commands))
+    return Fail(scriptPath + ":" + std::to_string(error->line) + ": " + error->message);
+  int escapeLine;
+  const size_t run = CommandsRun(commands, &escapeLine);
+  if (auto error = FindEmptyPngSnapshot(commands, run, config.width, config.height))
     return Fail(scriptPath + ":" + std::to_string(error->line) + ": " + error->message);
   std::error_code dirError;
   std::filesystem::create_directories(out, dirError);
   if (!std::filesystem::is_directory(out)) return Fail("cannot use output directory " + out);
-  if (!record.empty()) {
-    if (config.width == 0 || config.height == 0 || config.width > 65535 || config.height > 65535)
-      return Fail("--record needs a --size from 1x1 to 65535x65535");
-    outputs.recordPath = (std::filesystem::path(out) / record).string();
+  if (!record.empty()) outputs.recordPath = (std::filesystem::path(out) / record).string();
+
+  // The lines after an Escape never run: said before the run, and a snapshot among them makes
+  // the exit code 1, as a snapshot that could not be written does.
+  int firstUnrun = 0, lastUnrun = 0;
+  std::vector<const ScriptCommand*> lostSnapshots;
+  for (size_t i = run; i < commands.size(); ++i) {
+    const ScriptCommand& c = commands[i];
+    if (c.line == escapeLine) continue;  // the key-up of `press escape`
+    if (!firstUnrun) firstUnrun = c.line;
+    lastUnrun = c.line;
+    if (c.kind == ScriptCommand::Kind::Snapshot) lostSnapshots.push_back(&c);
   }
+  if (firstUnrun) {
+    std::string lines = std::to_string(firstUnrun);
+    if (lastUnrun != firstUnrun) lines += "-" + std::to_string(lastUnrun);
+    std::string message = scriptPath + ":" + lines + ": never run: Escape on line " + std::to_string(escapeLine) +
+                          " ends the program";
+    if (!lostSnapshots.empty())
+      message += ", so " + ListSnapshots(lostSnapshots) + (lostSnapshots.size() > 1 ? " are" : " is") + " not written";
+    std::fprintf(stderr, "glyphorama-replay: %s\n", message.c_str());
+  }
+  const bool snapshotLost = !lostSnapshots.empty();
+  commands.resize(run);  // nothing after the Escape is queued: the progress counts what runs
   outputs.progress = isatty(fileno(stderr));
 
-  return RunReplay(commands, config, out, outputs);
+  const int exitCode = RunReplay(commands, config, out, outputs);
+  return exitCode == 0 && snapshotLost ? 1 : exitCode;
 }

@@ -86,8 +86,17 @@ int RunReplay(const std::vector<ScriptCommand>& commands, const HeadlessConfig& 
       case Kind::Snapshot: {
         const std::string path = (std::filesystem::path(outDirectory) / c.text).string();
         HeadlessQueueAction([path, line = c.line, &snapshotsWritten] {
+          // A surface with a width or height of 0 has no pixels: a PBM of that size holds it, a
+          // PNG cannot. One that could not be allocated has no picture to write at all.
+          const Bitmap& pixels = SurfacePixels();
+          const int32_t width = surfaceRect.right, height = surfaceRect.bottom;
+          const std::string size = std::to_string(width) + "x" + std::to_string(height);
+          const bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
           std::string error;
-          if (WriteImage(path, SurfacePixels(), &error)) return;
+          if (pixels.Empty() && width > 0 && height > 0) error = "the " + size + " surface could not be allocated";
+          else if (pixels.Empty() && png) error = "a PNG cannot hold the empty " + size + " picture (use .pbm)";
+          else if (pixels.Empty() ? WritePbm(path, Bitmap{width, height, 0, {}}, &error) : WriteImage(path, pixels, &error))
+            return;
           std::fprintf(stderr, "glyphorama-replay: line %d: cannot write %s: %s\n", line, path.c_str(), error.c_str());
           snapshotsWritten = false;
         });

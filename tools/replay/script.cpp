@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kShift = 16, kEnter = 13, kTab = 9, kBackspace = 8, kSpace = 32;
+constexpr int kShift = 16, kEnter = 13, kTab = 9, kBackspace = 8, kSpace = 32, kEscape = 27;
 
 const std::map<std::string, int>& KeyNames() {
   static const std::map<std::string, int> names = [] {
@@ -173,5 +173,35 @@ std::optional<ScriptError> ParseScript(const std::string& source, std::vector<Sc
     }
   }
   *commands = std::move(out);
+  return std::nullopt;
+}
+
+size_t CommandsRun(const std::vector<ScriptCommand>& commands, int* escapeLine) {
+  using Kind = ScriptCommand::Kind;
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const ScriptCommand& c = commands[i];
+    if ((c.kind == Kind::Down || c.kind == Kind::Up) && c.a == kEscape) {
+      *escapeLine = c.line;
+      return i + 1;
+    }
+  }
+  *escapeLine = 0;
+  return commands.size();
+}
+
+std::optional<ScriptError> FindEmptyPngSnapshot(const std::vector<ScriptCommand>& commands, size_t count, int64_t width,
+                                                int64_t height) {
+  using Kind = ScriptCommand::Kind;
+  int resizeLine = 0;  // the resize that set the size; 0: the display's own
+  for (size_t i = 0; i < count && i < commands.size(); ++i) {
+    const ScriptCommand& c = commands[i];
+    if (c.kind == Kind::Resize) width = c.a, height = c.b, resizeLine = c.line;
+    const bool png = c.text.size() > 4 && c.text.compare(c.text.size() - 4, 4, ".png") == 0;
+    if (c.kind != Kind::Snapshot || !png || (width > 0 && height > 0)) continue;
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    return ScriptError{c.line, "snapshot " + c.text + ": a PNG cannot hold the empty " + size + " picture of " +
+                                   (resizeLine ? "the resize on line " + std::to_string(resizeLine) : "--size " + size) +
+                                   " (use .pbm)"};
+  }
   return std::nullopt;
 }

@@ -28,5 +28,16 @@ std::optional<ScriptError> ParseScript(const std::string& source, std::vector<Sc
 // A key name of the script (a, 0, f1, shift, kp5, vk186, ;, ...) as a virtual-key code; -1 if unknown.
 int KeyCodeForName(const std::string& name);
 
+// The commands that run: all but those after the first Escape message. Escape quits at once, on
+// its key-down or its key-up, whatever keys are held and however young the piece, so nothing
+// after it runs. Returns how many commands run; *escapeLine gets the Escape's line (0: none).
+size_t CommandsRun(const std::vector<ScriptCommand>& commands, int* escapeLine);
+
+// A .png snapshot among the first `count` commands of a picture with no pixels: a width or height
+// of 0, from the display's width x height or the last resize before it. A PNG cannot hold an
+// empty picture (a PBM can). Returns the first such snapshot's line and why.
+std::optional<ScriptError> FindEmptyPngSnapshot(const std::vector<ScriptCommand>& commands, size_t count, int64_t width,
+                                                int64_t height);
+
 // Decodes the escapes \n \r \t \b \\ and \xHH; false on an unknown or unfinished escape.
 bool DecodeEscapes(const std::string& text, std::string* out);
