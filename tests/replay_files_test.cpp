@@ -11,6 +11,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -470,5 +471,39 @@ TEST_P(Report, OneLineAndItsExitCode) {
 
 INSTANTIATE_TEST_SUITE_P(Replay, Report, testing::ValuesIn(kReportCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// Outputs given as symbolic links are written through them, the link kept; a pipe is written
+// into, never replaced by a file. Every file saved is named on standard output.
+TEST_F(ReplayFiles, OutputsThroughLinksAndPipes) {
+  fs::create_directories(dir_ / "out");
+  fs::create_directories(dir_ / "real");
+  std::ofstream(dir_ / "real" / "still.png") << "an older still";
+  fs::create_symlink("../real/still.png", dir_ / "out" / "still.png");
+  fs::create_symlink("../real/drawing.ai", dir_ / "out" / "glphrm0000000102.ai");
+  fs::create_symlink("../real/drawing.svg", dir_ / "out" / "glphrm0000000102.svg");
+  const fs::path pipe = dir_ / "out" / "performance.gif";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::ofstream(dir_ / "script.replay") << "wait 100\ndown ctrl\npress s\nup ctrl\nsnapshot still.png\n";
+
+  int exitCode;
+  const std::string printed = Capture("cd '" + dir_.string() + "' && (cat out/performance.gif > received.gif &) && '" +
+                                          GLYPHORAMA_REPLAY + "' --size 64x48 --svg --record performance.gif --out out script.replay",
+                                      &exitCode);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(printed, "out/glphrm0000000102.ai\nout/glphrm0000000102.svg\n");
+  for (const char* link : {"still.png", "glphrm0000000102.ai", "glphrm0000000102.svg"})
+    EXPECT_TRUE(fs::is_symlink(dir_ / "out" / link)) << link;
+  EXPECT_EQ(ReadFile(dir_ / "real" / "still.png").substr(1, 3), "PNG");
+  EXPECT_EQ(ReadFile(dir_ / "real" / "drawing.ai").substr(0, 14), "%!PS-Adobe-1.0");
+  EXPECT_NE(ReadFile(dir_ / "real" / "drawing.svg").find("<svg"), std::string::npos);
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  // The reader may still be writing what it got: a GIF ends with its trailer, ';'.
+  std::string received;
+  for (int i = 0; i < 200 && (received = ReadFile(dir_ / "received.gif"), received.empty() || received.back() != ';'); ++i)
+    usleep(10000);
+  EXPECT_EQ(received.substr(0, 6), "GIF89a");
+  EXPECT_TRUE(received.ends_with(";"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), fs::directory_iterator()), 3);  // nothing left beside
+}
 
 }  // namespace
