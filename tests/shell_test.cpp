@@ -11,6 +11,7 @@
 #include "render/illustrator_export.h"
 #include "render/primitives.h"
 #include "render/stroke_font.h"
+#include "shell/command_line.h"
 #include "shell/keyboard.h"
 #include "shell/saving.h"
 #include "shell/shell.h"
@@ -51,6 +52,13 @@ std::vector<uint32_t> DrawTicks(int id) {
   for (const Event& e : events)
     if (e.kind == 'D' && e.id == id) ticks.push_back(e.tick);
   return ticks;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 class ShellTest : public testing::Test {
@@ -125,6 +133,24 @@ TEST_F(ShellTest, ControlCombinations) {
   Press(115);  // F4 alone: nothing
   EXPECT_EQ(Keys(), (std::vector<int32_t>{'a', 'x', 'S'}));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  SetSaveSettings({});
+}
+
+TEST_F(ShellTest, TheCommandLineChoosesWhereAndHowCtrlSSaves) {
+  const fs::path dir = fs::path(testing::TempDir()) / "shell_save_dir";
+  fs::remove_all(dir);
+  const std::string where = (dir / "made").string();
+  const char* argv[] = {"glyphorama", "--svg", "--save-dir", where.c_str()};
+  int exitCode = -1;
+  ASSERT_TRUE(HandleCommandLine(4, argv, &exitCode));
+  EXPECT_EQ(exitCode, -1);
+  KeyEvent(17, 1);
+  Press('S');
+  KeyEvent(17, 0);
+  const std::string name = ExportFileName(PlatformTickCount());
+  EXPECT_EQ(ReadFile(dir / "made" / name).substr(0, 14), "%!PS-Adobe-1.0");
+  EXPECT_NE(ReadFile(dir / "made" / (name.substr(0, name.size() - 3) + ".svg")).find("<svg"), std::string::npos);
+  EXPECT_EQ(FailedSaves(), 0);
   SetSaveSettings({});
 }
 
@@ -291,12 +317,6 @@ class OneLine : public Piece {
   }
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST_F(ShellTest, ExportWritesTheFrameByteForByte) {
   const fs::path dir = fs::path(testing::TempDir()) / "shell_export";

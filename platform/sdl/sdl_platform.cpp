@@ -25,6 +25,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "render/raster.h"
 #include "render/surface.h"
+#include "shell/command_line.h"
 #include "shell/shell.h"
 
 struct PlatformWindow {
@@ -253,7 +254,8 @@ void PlatformReleaseWindow(PlatformWindow* window) {
   shown = Shown();
 }
 
-int main() {
+int main(int argc, char** argv) {
+  if (int code; !HandleCommandLine(argc, argv, &code)) return code;
   // The window's own framebuffer (shared memory on X11), not a software-rendered GL texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 0;  // no display: nothing to show, nothing said

@@ -19,11 +19,14 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
 #include "render/raster.h"
 #include "render/surface.h"
+#include "shell/command_line.h"
 #include "shell/shell.h"
 
 struct PlatformWindow {
@@ -184,6 +187,14 @@ void PlatformReleaseWindow(PlatformWindow* window) {
 }
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nShowCmd) {
+  // A window program has no console of its own: unless its output was redirected, what it prints
+  // (the options' answers, the paths of saved files) goes to the console of the command prompt
+  // it was started from, if any.
+  if (_fileno(stdout) < 0 && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    std::freopen("CONOUT$", "w", stdout);
+    std::freopen("CONOUT$", "w", stderr);
+  }
+  if (int code; !HandleCommandLine(__argc, __argv, &code)) return code;
   instance = hInstance;
   showCommand = nShowCmd;
   return RunProgram();

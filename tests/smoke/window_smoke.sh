@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The real program in a real window: under Xvfb, wait for the title, save with Ctrl+S, take a
-# screenshot, quit with Escape; the export must be there with its header and trailer, the
-# screenshot must not be blank, and the program must end with code 0 soon after Escape.
+# The real program in a real window: under Xvfb, wait for the title, save with Ctrl+S (and an SVG
+# beside it), take a screenshot, quit with Escape; the export must be there with its header and
+# trailer and its path printed, the screenshot must not be blank, and the program must end with
+# code 0 soon after Escape.
 # Usage: window_smoke.sh PROGRAM WORKDIR
 set -euo pipefail
 program=$(realpath "$1")
@@ -19,7 +20,7 @@ for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
 [ -s display.txt ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 display.txt)"
 
-(cd run && exec "$program") &
+(cd run && exec "$program" --svg > ../stdout.txt) &
 app=$!
 for _ in $(seq 100); do xdotool search --name Glyphorama >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool search --name Glyphorama >/dev/null || fail "no window appeared"
@@ -32,6 +33,10 @@ export_file=$(compgen -G "run/glphrm*.ai" | head -n1) || fail "Ctrl+S wrote no f
 head -c 83 "$export_file" | cmp -s - <(printf '%%!PS-Adobe-1.0\r\n%%%%Creator: Adobe Illustrator\r\n%%%%BoundingBox: 0 0 0 0\r\n%%%%EndProlog\r\n') ||
   fail "bad header"
 tail -c 24 "$export_file" | cmp -s - <(printf '\r\n%%%%PageTrailer\r\n%%%%EOF\r\n') || fail "bad trailer"
+svg_file=${export_file%.ai}.svg
+for _ in $(seq 50); do grep -q svg stdout.txt && break; sleep 0.1; done
+[ "$(cat stdout.txt)" = "$(basename "$export_file")"$'\n'"$(basename "$svg_file")" ] || fail "printed: $(cat stdout.txt)"
+grep -q '<svg' "$svg_file" || fail "no SVG beside the export"
 
 xwd -root -silent > screen.xwd
 xwdtopnm screen.xwd 2>/dev/null | ppmtopgm | pnmtopng > screen.png

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The program's command line, answered before any window opens (so no display is needed): --help
+# and --version on standard output with exit 0, a refused option in one line on standard error
+# with exit 2; the manual page and the README name every option that --help names.
+# Usage: command_line.sh PROGRAM SOURCE_DIR WORKDIR
+set -euo pipefail
+program=$(realpath "$1")
+source=$2
+work=$3
+rm -rf "$work" && mkdir -p "$work" && cd "$work"
+touch a-file
+fail() { echo "command line: $*" >&2; exit 1; }
+
+# arguments | exit code | standard output (a pattern for grep -E) | standard error (exactly)
+cases=(
+  "--help|0|^usage: glyphorama |"
+  "-h|0|^usage: glyphorama |"
+  "--version|0|^glyphorama [0-9]+\.[0-9]+$|"
+  "--frob|2||glyphorama: unknown option --frob (see --help)"
+  "extra|2||glyphorama: unknown argument extra (see --help)"
+  "--save-dir|2||glyphorama: --save-dir needs a directory (see --help)"
+  "--save-dir a-file|2||glyphorama: cannot save into a-file: Not a directory"
+  "--svg --save-dir a-file/below|2||glyphorama: cannot save into a-file/below: Not a directory"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r arguments code out err <<<"$row"
+  actual=0
+  # shellcheck disable=SC2086
+  timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY "$program" $arguments > stdout 2> stderr || actual=$?
+  [ "$actual" -eq "$code" ] || fail "'$arguments': exit code $actual, expected $code"
+  if [ -n "$out" ]; then grep -qE "$out" stdout || fail "'$arguments' printed: $(cat stdout)"; else [ ! -s stdout ] || fail "'$arguments' printed: $(cat stdout)"; fi
+  [ "$(cat stderr)" = "$err" ] || fail "'$arguments' said on standard error: $(cat stderr)"
+done
+
+# Every option of --help is in the manual page and in the README.
+"$program" --help > help.txt
+for option in $(grep -oE '^  --[a-z-]+' help.txt); do
+  grep -q -- "${option//-/\\\\-}" "$source/packaging/glyphorama.6" || fail "the manual page does not name $option"
+  grep -q -- "$option" "$source/README.md" || fail "the README does not name $option"
+done
+echo "command line: ok"
