@@ -49,7 +49,8 @@ struct Screen {
 void StartRenderer(int32_t width, int32_t height) {
   ShutdownRenderer();
   HeadlessReset({width, height, 0});
-  InitRenderer(PlatformCreateWindow(width, height));
+  ResizeSurface(width, height);
+  InitRenderer();
 }
 
 void BM_Frame(benchmark::State& state) {

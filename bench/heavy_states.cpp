@@ -26,7 +26,7 @@ constexpr char kProse[] =
 // The piece becomes current now: its clock starts at 0.
 template <typename P>
 std::unique_ptr<P> Start() {
-  pieceClock = frameClock = PlatformTickCount();
+  shell.pieceClock = shell.frameClock = PlatformTickCount();
   return std::make_unique<P>();
 }
 
@@ -134,12 +134,12 @@ class TypedDrum : public DrumPiece {
 };
 
 std::unique_ptr<Piece> DrumTyped() {
-  pieceClock = frameClock = PlatformTickCount();
+  shell.pieceClock = shell.frameClock = PlatformTickCount();
   return std::make_unique<TypedDrum>(Prose(4096));
 }
 
 std::unique_ptr<Piece> DrumTypedAt() {
-  pieceClock = frameClock = PlatformTickCount();
+  shell.pieceClock = shell.frameClock = PlatformTickCount();
   return std::make_unique<TypedDrum>("@");
 }
 

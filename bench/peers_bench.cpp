@@ -116,7 +116,8 @@ void BM_HeavyFrame(benchmark::State& state) {
   }
 
   HeadlessReset({width, height, 0});
-  InitRenderer(PlatformCreateWindow(width, height));
+  ResizeSurface(width, height);
+  InitRenderer();
   Scale(0.02f, 0.02f, 0.02f);
   Rotate(20, 1, 1, 1);
 

@@ -64,7 +64,8 @@ BENCHMARK(BM_RasterGlyphLinesBatched)->Args({1920, 1080})->Args({3840, 2160})->U
 
 void BM_TransformAndProject(benchmark::State& state) {
   HeadlessReset({1920, 1080, 0});
-  InitRenderer(PlatformCreateWindow(1920, 1080));
+  ResizeSurface(1920, 1080);
+  InitRenderer();
   Rotate(33, 1, 2, 3);
   Scale(0.04f, 0.04f, 0.04f);
   Point3 p = {0.3f, -0.2f, 0.1f};
@@ -82,7 +83,8 @@ BENCHMARK(BM_TransformAndProject);
 // Sixteen points (a glyph's distinct stroke ends) through TransformProjectPoints.
 void BM_TransformProjectSixteenPoints(benchmark::State& state) {
   HeadlessReset({1920, 1080, 0});
-  InitRenderer(PlatformCreateWindow(1920, 1080));
+  ResizeSurface(1920, 1080);
+  InitRenderer();
   Rotate(33, 1, 2, 3);
   Scale(0.04f, 0.04f, 0.04f);
   alignas(16) float xs[16], ys[16], zs[16], px[16], py[16], pz[16];

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "platform/headless/headless_platform.h"
-#include "render/export_stream.h"
+#include "render/illustrator_export.h"
 #include "shell/shell.h"
 
 namespace {
@@ -40,13 +40,13 @@ size_t PeakResidentKb() {
 
 // A frame's words as an export would write them: every primitive, visible or not.
 uint64_t FrameWordsHash() {
-  exportStream.OpenMemory();
-  exportActive = true;
+  IllustratorWords words;
+  words.Stream().OpenMemory();
+  SetExportSink(&words);
   FrameTick();
-  exportActive = false;
+  SetExportSink(nullptr);
   uint64_t h = 1469598103934665603ull;
-  for (char c : exportStream.Text()) h = (h ^ uint8_t(c)) * 1099511628211ull;
-  exportStream.Close();
+  for (char c : words.Stream().Text()) h = (h ^ uint8_t(c)) * 1099511628211ull;
   return h;
 }
 

@@ -6,7 +6,7 @@
 #include "render/primitives.h"
 #include "render/stroke_font.h"
 #include "render/transform.h"
-#include "shell/shell.h"
+#include "pieces/clock.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "render/primitives.h"
 #include "render/stroke_font.h"
 #include "render/transform.h"
-#include "shell/shell.h"
+#include "pieces/clock.h"
 
 int32_t BallPiece::CellIndex(float position, float& offset) {
   // Shift by half a cell toward the sign, take the shifted position's whole thousandths inside

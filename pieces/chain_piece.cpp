@@ -3,7 +3,7 @@
 #include "pieces/cursor.h"
 #include "render/stroke_font.h"
 #include "render/transform.h"
-#include "shell/shell.h"
+#include "pieces/clock.h"
 
 void ChainPiece::Draw() {
   PushTransform();

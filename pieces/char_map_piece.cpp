@@ -3,7 +3,7 @@
 #include "pieces/cursor.h"
 #include "render/stroke_font.h"
 #include "render/transform.h"
-#include "shell/shell.h"
+#include "pieces/clock.h"
 
 CharMapPiece::CharMapPiece() : Piece(kId) {
   for (int32_t c = 0; c < 256; ++c) letters[c].code = uint8_t(c);

@@ -3,7 +3,7 @@
 #include "pieces/cursor.h"
 #include "render/stroke_font.h"
 #include "render/transform.h"
-#include "shell/shell.h"
+#include "pieces/clock.h"
 
 void LinesPiece::Draw() {
   // The lines stand as columns: line 0 begins 0.35 left of the centre and 0.05 above it, each

@@ -5,7 +5,7 @@
 #include "pieces/cursor.h"
 #include "render/stroke_font.h"
 #include "render/transform.h"
-#include "shell/shell.h"
+#include "pieces/clock.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ void TreePiece::DrawSubtree(TreeNode* node) {
   for (;;) {
     if (n->angle != n->targetAngle) n->angle += (n->targetAngle - n->angle) * 0.33333334f;
     if (n->angle != 0) {
-      if (transformDepth >= kTransformStackSize) keptStates.push_back(transformState);
+      if (TransformStackFull()) keptStates.push_back(CurrentTransform());
       PushTransform();
       Rotate(n->angle, 0, 0, 1);
     }
@@ -110,10 +110,9 @@ void TreePiece::DrawSubtree(TreeNode* node) {
     for (;;) {
       if (n->angle != 0) {
         PopTransform();
-        if (transformDepth >= kTransformStackSize) {
-          transformState = keptStates.back();
+        if (TransformStackFull()) {
+          SetTransform(keptStates.back());
           keptStates.pop_back();
-          UpdateRotation();
         }
       } else {
         Translate(-0.7f, 0, 0);

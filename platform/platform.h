@@ -1,5 +1,5 @@
-// The seam between the program and the operating system: everything the shell and the renderer
-// need from it, and nothing more. Each platform folder implements all of it once:
+// The seam between the program and the operating system: everything the shell needs from it,
+// and nothing more. Each platform folder implements all of it once:
 //   sdl/       Linux and macOS, a real window through SDL2
 //   win32/     Windows, the native window and GDI
 //   headless/  a virtual display and clock driven by a script (the replay tool and the tests)
@@ -60,8 +60,9 @@ void PlatformPostQuitMessage(int32_t code);
 
 // The window's rectangle in screen coordinates.
 Rect PlatformWindowRect(PlatformWindow* window);
-// Copies the whole surface to the window in one block transfer.
-void PlatformPresent(PlatformWindow* window, const Bitmap& surface);
+// Copies the whole surface to the window in one block transfer. `version` changes whenever the
+// surface's pixels may have changed: a present of the version the window shows may copy nothing.
+void PlatformPresent(PlatformWindow* window, const Bitmap& surface, uint64_t version);
 
 // The clipboard's plain text as a Windows program receives it for CF_TEXT: Windows-1252 bytes,
 // line breaks as carriage return and line feed, up to the terminating zero. False when there is

@@ -7,9 +7,6 @@
 
 #include "render/output_file.h"
 
-bool exportActive = false;
-ExportStream exportStream;
-
 namespace {
 constexpr size_t kFlushBytes = 1 << 16;
 }

@@ -1,5 +1,4 @@
-// The export stream: the text that the transform stack and the primitives write while the
-// export switch is set. Numbers are formatted by our own code so that a file's bytes are the
+// The export stream: the text of an export's words. Numbers are formatted by our own code so that a file's bytes are the
 // same on every platform: integers as C's "%d", floats as "%.6g" with an exponent of at least
 // three digits (one millionth is 1e-006). A line feed is written as carriage return and line
 // feed, as a text-mode stream on the program's native platform would.
@@ -44,7 +43,3 @@ class ExportStream {
   bool open_ = false;
   bool failed_ = false;
 };
-
-// The export switch: while it is set, pushes, pops, lines and polygons also write their words.
-extern bool exportActive;
-extern ExportStream exportStream;

@@ -4,24 +4,16 @@
 #include <cmath>
 #include <vector>
 
-#include "render/export_stream.h"
+#include "render/export_sink.h"
 #include "render/raster.h"
-#include "render/surface.h"
+#include "render/render_state.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define GLYPHORAMA_SSE2 1
 #endif
 
-Point3 lineStart, lineEnd;
-
 namespace {
-
-constexpr int32_t kPageLeft = 629;
-constexpr int32_t kPageTop = 224;
-
-// 32-bit wrap-around arithmetic for the export's integers, which may come from INT32_MIN.
-int32_t WrapSub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
 
 std::vector<PixelPoint> polygonPixels;  // reused between calls
 
@@ -71,13 +63,11 @@ bool TruncToPixels(const float* xs, const float* ys, size_t count, PixelPoint* p
 #endif
 }
 
-void ExportFloatPoint(const Point3& p) {
-  exportStream.WriteFloat(double(p.x) - kPageLeft);
-  exportStream.Write(" ");
-  exportStream.WriteFloat(kPageTop - double(p.y));
-}
-
 }  // namespace
+
+bool Exporting() { return renderer.exportSink != nullptr; }
+
+void SetExportSink(ExportSink* sink) { renderer.exportSink = sink; }
 
 int32_t TruncToPixel(float v, bool& valid) {
   if (v >= -2147483648.0f && v < 2147483648.0f) return int32_t(v);
@@ -86,31 +76,24 @@ int32_t TruncToPixel(float v, bool& valid) {
 }
 
 void DrawLine(float x1, float y1, float z1, float x2, float y2, float z2) {
-  lineStart = {x1, y1, z1};
-  lineEnd = {x2, y2, z2};
-  DrawStoredLine();
+  Point3 lineStart = {x1, y1, z1}, lineEnd = {x2, y2, z2};
+  DrawStoredLine(lineStart, lineEnd);
 }
 
-void DrawStoredLine() {
+void DrawStoredLine(Point3& lineStart, Point3& lineEnd) {
   TransformPoint(lineEnd);
   ProjectPoint(lineEnd);
   TransformPoint(lineStart);
   ProjectPoint(lineStart);
   bool valid = true;
   PixelPoint from = {TruncToPixel(lineStart.x, valid), TruncToPixel(lineStart.y, valid)};
-  if (exportActive) {
-    ExportFloatPoint(lineStart);
-    exportStream.Write(" m ");
-  }
   PixelPoint to = {TruncToPixel(lineEnd.x, valid), TruncToPixel(lineEnd.y, valid)};
+  RenderState& r = renderer;
   if (valid) {
-    surfaceLines.Add(surfaceBitmap, lineWhite, &from, &to, 1);
-    ++surfaceVersion;
+    r.surfaceLines.Add(r.surfaceBitmap, r.lineWhite, &from, &to, 1);
+    ++r.surfaceVersion;
   }
-  if (exportActive) {
-    ExportFloatPoint(lineEnd);
-    exportStream.Write(" l B ");
-  }
+  if (r.exportSink) r.exportSink->Line(lineStart, lineEnd);
 }
 
 void DrawPolygon(Point3* points, int32_t count) {
@@ -120,21 +103,15 @@ void DrawPolygon(Point3* points, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     TransformPoint(points[i]);
     ProjectPoint(points[i]);
-    PixelPoint& v = polygonPixels[size_t(i)];
-    v = {TruncToPixel(points[i].x, valid), TruncToPixel(points[i].y, valid)};
-    if (exportActive) {
-      exportStream.WriteInt(WrapSub(v.x, kPageLeft));
-      exportStream.Write(" ");
-      exportStream.WriteInt(WrapSub(kPageTop, v.y));
-      exportStream.Write(i == 0 ? " m " : " l ");
-    }
+    polygonPixels[size_t(i)] = {TruncToPixel(points[i].x, valid), TruncToPixel(points[i].y, valid)};
   }
+  RenderState& r = renderer;
   if (valid) {
-    surfaceLines.Draw();  // the fill goes over the lines before it
-    RasterPolygon(surfaceBitmap, lineWhite, polygonPixels.data(), polygonPixels.size());
-    ++surfaceVersion;
+    r.surfaceLines.Draw();  // the fill goes over the lines before it
+    RasterPolygon(r.surfaceBitmap, r.lineWhite, polygonPixels.data(), polygonPixels.size());
+    ++r.surfaceVersion;
   }
-  if (exportActive) exportStream.Write("B ");
+  if (r.exportSink) r.exportSink->Polygon(polygonPixels.data(), polygonPixels.size());
 }
 
 void DrawQuadFilled(float x1, float y1, float z1, float x2, float y2, float z2) {
@@ -148,14 +125,13 @@ void DrawQuadOutline(float x1, float y1, float z1, float x2, float y2, float z2)
   const Point3 a = {x1, y1, z1}, b = {x2, y1, z2}, c = {x2, y2, z2}, d = {x1, y2, z1};
   const Point3 sides[4][2] = {{a, d}, {d, c}, {c, b}, {b, a}};
   for (const auto& side : sides) {
-    lineStart = side[0];
-    lineEnd = side[1];
-    DrawStoredLine();
+    Point3 lineStart = side[0], lineEnd = side[1];
+    DrawStoredLine(lineStart, lineEnd);
   }
 }
 
 void DrawSegments(const float* floats, int32_t floatCount) {
-  const bool grouped = exportActive;
+  const bool grouped = Exporting();
   if (grouped) PushTransform();
   const int64_t segments = (int64_t(floatCount) + 5) / 6;
   for (int64_t i = 0; i < segments; ++i) {
@@ -173,12 +149,13 @@ void DrawSharedPointSegments(const float* xs, const float* ys, const float* zs, 
   // Each point's pixel, and whether it has one (TruncToPixel on both coordinates).
   alignas(16) PixelPoint pixel[kMaxSharedPoints];
   alignas(16) int32_t hasPixel[kMaxSharedPoints];
+  RenderState& r = renderer;
   const bool beyondAnEdge =
-      TruncToPixels(px, py, pointCount, pixel, hasPixel, surfaceBitmap.width, surfaceBitmap.height);
+      TruncToPixels(px, py, pointCount, pixel, hasPixel, r.surfaceBitmap.width, r.surfaceBitmap.height);
   // The segments with both ends on pixels, in order, written straight into the surface's queue;
   // the others draw nothing.
   static_assert(kMaxSharedPoints <= LineQueue::kCapacity, "a glyph's strokes fit the queue's room");
-  const LineQueue::Room room = surfaceLines.Reserve(surfaceBitmap, lineWhite, segmentCount);
+  const LineQueue::Room room = r.surfaceLines.Reserve(r.surfaceBitmap, r.lineWhite, segmentCount);
   size_t drawn = 0;
   for (size_t i = 0; i < segmentCount; ++i) {
     const uint8_t a = ends[i][0], b = ends[i][1];
@@ -186,20 +163,6 @@ void DrawSharedPointSegments(const float* xs, const float* ys, const float* zs, 
     room.to[drawn] = pixel[b];
     drawn += size_t(hasPixel[a] & hasPixel[b] & 1);
   }
-  if (!beyondAnEdge) surfaceLines.Commit(drawn);
-  surfaceVersion += drawn;
-  // The last segment's ends, as DrawStoredLine leaves them. A NaN's bits may depend on the order
-  // of the operands, so a point with one is worked out again by the scalar code.
-  const uint8_t a = ends[segmentCount - 1][0], b = ends[segmentCount - 1][1];
-  lineStart = {px[a], py[a], pz[a]};
-  lineEnd = {px[b], py[b], pz[b]};
-  auto hasNan = [](const Point3& p) { return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z); };
-  if (hasNan(lineStart) || hasNan(lineEnd)) {
-    lineStart = {xs[a], ys[a], zs[a]};
-    lineEnd = {xs[b], ys[b], zs[b]};
-    TransformPoint(lineEnd);
-    ProjectPoint(lineEnd);
-    TransformPoint(lineStart);
-    ProjectPoint(lineStart);
-  }
+  if (!beyondAnEdge) r.surfaceLines.Commit(drawn);
+  r.surfaceVersion += drawn;
 }

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "render/export_stream.h"
+#include "render/export_sink.h"
 #include "render/primitives.h"
 #include "render/shortcuts.h"
 #include "render/transform.h"
@@ -195,7 +195,7 @@ void DrawGlyph(int32_t code) {
   const GlyphShape& shape = glyphShapes[uint8_t(code)];
   // The shortcut when not exporting (an export writes every stroke in its own words), for a
   // glyph whose entry is still the one its shape was built from.
-  if (renderShortcuts && !exportActive && shape.segments == entry.segments && shape.floatCount == entry.floatCount &&
+  if (renderShortcuts && !Exporting() && shape.segments == entry.segments && shape.floatCount == entry.floatCount &&
       shape.segments != nullptr) {
     DrawSharedPointSegments(shapeX + shape.firstPoint, shapeY + shape.firstPoint, shapeZ + shape.firstPoint,
                             shape.pointCount, shapeEnds + shape.firstEnd, shape.segmentCount);

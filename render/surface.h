@@ -1,39 +1,25 @@
-// The drawing surface: the one-bit off-screen picture that every frame is drawn into before it
-// is shown, with its metrics and its fill and line colours.
+// The drawing surface: the one-bit off-screen picture that every frame is drawn into before the
+// shell shows it, with its metrics and its fill and line colours (all in RenderState).
 #pragma once
 
 #include <cstdint>
 
-#include "platform/platform.h"
 #include "render/raster.h"
 
-extern PlatformWindow* windowDC;  // the window presented to; null until InitRenderer
-extern Rect windowRect;           // the window's rectangle, read on the last size change
-extern Rect surfaceRect;          // {0, 0, W, H}
-// Empty when W or H is 0 or the pixels could not be had. Lines drawn lately may still wait in
-// surfaceLines: read the pixels through SurfacePixels().
-extern Bitmap surfaceBitmap;
-extern LineQueue surfaceLines;    // lines on their way to the surface
-extern float centreX, centreY;    // W * 0.5 and H * 0.5
-extern float unitScale;           // min(W, H): pixels per world unit
-extern bool fillWhite;            // the clearing colour, white or black
-extern bool lineWhite;            // the colour of lines and polygon fills
-// Changes whenever the surface's pixels may have changed, so a present can tell a picture that
-// the window already shows.
-extern uint64_t surfaceVersion;
-
-// Keeps the window, builds the stroke font and the surface, and fills the rotation cache.
-void InitRenderer(PlatformWindow* window);
-// Reads the window's rectangle and builds the surface anew for it.
-void ResizeSurface(PlatformWindow* window);
+// Builds the stroke font and the surface at the size of the last ResizeSurface, and fills the
+// rotation cache.
+void InitRenderer();
+// Builds the surface anew for a window of width x height pixels (negative sizes count as 0).
+void ResizeSurface(int32_t width, int32_t height);
 void CreateSurface();
 void ClearSurface();
-// One block copy of the surface to the window; nothing before InitRenderer.
-void PresentSurface();
-// The surface with every line drawn so far: what a present would show.
+// The surface with every line drawn so far: what a present shows.
 const Bitmap& SurfacePixels();
+// Changes whenever the surface's pixels may have changed: a present can tell a picture that the
+// window already shows.
+uint64_t SurfaceVersion();
 // On the one-bit surface a colour becomes the nearer of black and white.
 void SetFillColor(int32_t r, int32_t g, int32_t b);
 void SetLineColor(int32_t r, int32_t g, int32_t b);
-// Releases the surface and forgets the window: the state before InitRenderer, transform included.
+// Releases the surface: the state before InitRenderer, transform and export sink included.
 void ShutdownRenderer();

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "render/export_stream.h"
+#include "render/export_sink.h"
+#include "render/render_state.h"
 #include "render/shortcuts.h"
 #include "render/surface.h"
 
@@ -14,18 +15,6 @@
 #endif
 
 namespace {
-
-constexpr TransformState kStartState = {0, 0, 0, 0, 0, 0, 1, 1, 1};
-constexpr RotationCache kStartCache = {1, 0, 1, 0, 1, 0, 0, 0, 0};
-
-// A stack entry keeps the cache with the state, so a pop restores both without recomputing
-// sines; the values are the ones UpdateRotation would compute.
-struct StackEntry {
-  TransformState state;
-  RotationCache cache;
-};
-
-StackEntry transformStack[kTransformStackSize];
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -71,20 +60,16 @@ void TurnFor(float degrees, float& cosine, float& sine) {
 
 }  // namespace
 
-TransformState transformState = kStartState;
-RotationCache rotationCache = kStartCache;
-int32_t transformDepth = 0;
-
 void ResetTransform() {
-  transformState = kStartState;
-  rotationCache = kStartCache;
-  transformDepth = 0;
+  renderer.transformState = kStartTransform;
+  renderer.rotationCache = kStartRotation;
+  renderer.transformDepth = 0;
 }
 
 void UpdateRotation() {
   // Only an angle whose bits changed is recomputed; the result is the same as recomputing all.
-  RotationCache& c = rotationCache;
-  const TransformState& s = transformState;
+  RotationCache& c = renderer.rotationCache;
+  const TransformState& s = renderer.transformState;
   if (!SameBits(c.angleX, s.angleX)) TurnFor(c.angleX = s.angleX, c.cosX, c.sinX);
   if (!SameBits(c.angleY, s.angleY)) TurnFor(c.angleY = s.angleY, c.cosY, c.sinY);
   if (!SameBits(c.angleZ, s.angleZ)) TurnFor(c.angleZ = s.angleZ, c.cosZ, c.sinZ);
@@ -92,48 +77,62 @@ void UpdateRotation() {
 
 void PushTransform() {
   // Past the capacity the entry is not stored but still counted, so pushes and pops stay
-  // paired; callers never go that deep.
-  if (transformDepth < kTransformStackSize) transformStack[transformDepth] = {transformState, rotationCache};
-  if (transformDepth < INT32_MAX) ++transformDepth;
-  if (exportActive) exportStream.Write(" u ");
+  // paired (a caller that goes deeper keeps its states itself, see TransformStackFull).
+  RenderState& r = renderer;
+  if (r.transformDepth < kTransformStackSize) r.transformStack[r.transformDepth] = {r.transformState, r.rotationCache};
+  if (r.transformDepth < INT32_MAX) ++r.transformDepth;
+  if (r.exportSink) r.exportSink->BeginGroup();
 }
 
 void PopTransform() {
-  if (transformDepth > 0) {
-    --transformDepth;
-    if (transformDepth < kTransformStackSize) {
-      transformState = transformStack[transformDepth].state;
-      rotationCache = transformStack[transformDepth].cache;
+  RenderState& r = renderer;
+  if (r.transformDepth > 0) {
+    --r.transformDepth;
+    if (r.transformDepth < kTransformStackSize) {
+      r.transformState = r.transformStack[r.transformDepth].state;
+      r.rotationCache = r.transformStack[r.transformDepth].cache;
     }
   }
   UpdateRotation();
-  if (exportActive) exportStream.Write(" U ");
+  if (r.exportSink) r.exportSink->EndGroup();
+}
+
+bool TransformStackFull() { return renderer.transformDepth >= kTransformStackSize; }
+
+const TransformState& CurrentTransform() { return renderer.transformState; }
+
+void SetTransform(const TransformState& state) {
+  renderer.transformState = state;
+  UpdateRotation();
 }
 
 void Translate(float x, float y, float z) {
   Point3 p = {x, y, z};
   TransformPoint(p);
-  transformState.translateX = p.x;
-  transformState.translateY = p.y;
-  transformState.translateZ = p.z;
+  TransformState& s = renderer.transformState;
+  s.translateX = p.x;
+  s.translateY = p.y;
+  s.translateZ = p.z;
 }
 
 void Rotate(float angle, float ax, float ay, float az) {
-  transformState.angleX += angle * ax;
-  transformState.angleY += angle * ay;
-  transformState.angleZ += angle * az;
+  TransformState& s = renderer.transformState;
+  s.angleX += angle * ax;
+  s.angleY += angle * ay;
+  s.angleZ += angle * az;
   UpdateRotation();
 }
 
 void Scale(float sx, float sy, float sz) {
-  transformState.scaleX *= sx;
-  transformState.scaleY *= sy;
-  transformState.scaleZ *= sz;
+  TransformState& s = renderer.transformState;
+  s.scaleX *= sx;
+  s.scaleY *= sy;
+  s.scaleZ *= sz;
 }
 
 void TransformPoint(Point3& p) {
-  const TransformState& s = transformState;
-  const RotationCache& c = rotationCache;
+  const TransformState& s = renderer.transformState;
+  const RotationCache& c = renderer.rotationCache;
   const float x = s.scaleX * p.x, y = s.scaleY * p.y, z = s.scaleZ * p.z;
   const float x1 = c.cosY * x + c.sinY * z;  // about y
   const float z1 = c.cosY * z - c.sinY * x;
@@ -147,6 +146,7 @@ void TransformPoint(Point3& p) {
 }
 
 void ProjectPoint(Point3& p) {
+  const float centreX = renderer.centreX, centreY = renderer.centreY, unitScale = renderer.unitScale;
   p.x = p.x - centreX;
   p.y = p.y - centreY;
   const float c = 1.0f / (p.z * 0.0011111111f + 1.0f);  // 0.0011111111: the float nearest 1/900
@@ -161,14 +161,14 @@ void TransformProjectPoints(const float* xs, const float* ys, const float* zs, s
 #ifdef GLYPHORAMA_SSE2
   // The steps of TransformPoint and ProjectPoint in the same order, each a single-precision
   // operation on four lanes with the rounding of the scalar one.
-  const TransformState& s = transformState;
-  const RotationCache& c = rotationCache;
+  const TransformState& s = renderer.transformState;
+  const RotationCache& c = renderer.rotationCache;
   const __m128 scaleX = _mm_set1_ps(s.scaleX), scaleY = _mm_set1_ps(s.scaleY), scaleZ = _mm_set1_ps(s.scaleZ);
   const __m128 cosX = _mm_set1_ps(c.cosX), sinX = _mm_set1_ps(c.sinX);
   const __m128 cosY = _mm_set1_ps(c.cosY), sinY = _mm_set1_ps(c.sinY);
   const __m128 cosZ = _mm_set1_ps(c.cosZ), sinZ = _mm_set1_ps(c.sinZ);
   const __m128 moveX = _mm_set1_ps(s.translateX), moveY = _mm_set1_ps(s.translateY), moveZ = _mm_set1_ps(s.translateZ);
-  const __m128 midX = _mm_set1_ps(centreX), midY = _mm_set1_ps(centreY), unit = _mm_set1_ps(unitScale);
+  const __m128 midX = _mm_set1_ps(renderer.centreX), midY = _mm_set1_ps(renderer.centreY), unit = _mm_set1_ps(renderer.unitScale);
   const __m128 depth = _mm_set1_ps(0.0011111111f), one = _mm_set1_ps(1.0f);
   for (size_t i = 0; i < count; i += 4) {
     const __m128 x = _mm_mul_ps(scaleX, _mm_loadu_ps(xs + i));

@@ -28,12 +28,26 @@ struct RotationCache {
 
 constexpr int32_t kTransformStackSize = 65535;
 
-extern TransformState transformState;
-extern RotationCache rotationCache;
-extern int32_t transformDepth;
-
 void PushTransform();
 void PopTransform();
+
+// A push now and its pop at the end of the block.
+class TransformScope {
+ public:
+  TransformScope() { PushTransform(); }
+  ~TransformScope() { PopTransform(); }
+  TransformScope(const TransformScope&) = delete;
+  TransformScope& operator=(const TransformScope&) = delete;
+};
+
+// Past the stack's capacity a push keeps nothing (the depth still counts, so pushes and pops
+// stay paired). A caller that goes deeper keeps the states itself: before a push it asks
+// whether the stack is full and keeps the current state; after the pop it puts that state back.
+bool TransformStackFull();
+const TransformState& CurrentTransform();
+// Makes `state` the current transform state, its turns recomputed.
+void SetTransform(const TransformState& state);
+
 void Translate(float x, float y, float z);
 void Rotate(float angle, float ax, float ay, float az);
 void Scale(float sx, float sy, float sz);

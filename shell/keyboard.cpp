@@ -6,9 +6,6 @@
 #include "shell/saving.h"
 #include "shell/shell.h"
 
-uint8_t shiftDown = 0;
-uint8_t ctrlDown = 0;
-
 namespace {
 
 constexpr uint32_t kVkShift = 16, kVkControl = 17, kVkEscape = 27;
@@ -70,11 +67,11 @@ uint8_t TranslateShifted(uint8_t code) {
 
 void KeyEvent(uint32_t virtualKey, int32_t down) {
   if (virtualKey == kVkShift) {
-    shiftDown = uint8_t(down);
+    shell.shiftDown = uint8_t(down);
     return;
   }
   if (virtualKey == kVkControl) {
-    ctrlDown = uint8_t(down);
+    shell.ctrlDown = uint8_t(down);
     return;
   }
   if (virtualKey == kVkEscape) {
@@ -84,23 +81,23 @@ void KeyEvent(uint32_t virtualKey, int32_t down) {
   if (!down) return;
   if (ElapsedMs() <= kGuardMs) return;
   const uint8_t low = uint8_t(virtualKey);
-  const uint8_t code = shiftDown ? TranslateShifted(low) : TranslateUnshifted(low);
-  if (ctrlDown && code == 's') {
+  const uint8_t code = shell.shiftDown ? TranslateShifted(low) : TranslateUnshifted(low);
+  if (shell.ctrlDown && code == 's') {
     SaveFrame();
     return;
   }
-  if (ctrlDown && code == 'v') {
+  if (shell.ctrlDown && code == 'v') {
     PasteClipboardText();
     return;
   }
   if (code >= '0' && code <= '9') {
     const int8_t id = code == '0' ? 10 : int8_t(code - '0');
-    if (currentPiece && currentPiece->id == id) return;
+    if (shell.currentPiece && shell.currentPiece->id == id) return;
     SetNextPiece(CreatePiece(id));
     return;
   }
   if (IsIgnored(virtualKey)) return;
-  if (currentPiece) currentPiece->Key(code);
+  if (shell.currentPiece) shell.currentPiece->Key(code);
 }
 
 void PasteClipboardText() {
@@ -109,8 +106,8 @@ void PasteClipboardText() {
   // Past every guard: no translation, no ignored keys, digits are typed.
   for (char c : text) {
     if (c == 0) break;
-    if (currentPiece) currentPiece->Key(int32_t(int8_t(c)));
+    if (shell.currentPiece) shell.currentPiece->Key(int32_t(int8_t(c)));
   }
 }
 
-void ResetKeyboard() { shiftDown = ctrlDown = 0; }
+void ResetKeyboard() { shell.shiftDown = shell.ctrlDown = 0; }

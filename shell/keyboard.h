@@ -4,9 +4,6 @@
 
 #include <cstdint>
 
-extern uint8_t shiftDown;  // a Shift key is held
-extern uint8_t ctrlDown;   // a Control key is held
-
 // virtualKey: the key message's wParam; down: 1 for key-down, 0 for key-up.
 void KeyEvent(uint32_t virtualKey, int32_t down);
 uint8_t TranslateUnshifted(uint8_t code);

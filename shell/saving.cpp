@@ -1,9 +1,9 @@
 #include "shell/saving.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/platform.h"
-#include "render/illustrator_export.h"
 #include "render/surface.h"
 #include "render/svg_export.h"
 #include "shell/shell.h"
@@ -25,19 +25,34 @@ void NotSaved(const std::string& path, const std::string& reason) {
 
 }  // namespace
 
+ExportOutcome ExportIllustrator(uint32_t tickCount, const std::string& directory) {
+  IllustratorExport file;
+  file.Open((std::filesystem::path(directory) / ExportFileName(tickCount)).string());
+  // A thick frame flashes on the last frame; then one ordinary frame is drawn and written, and
+  // the border closes the file.
+  DrawExportFlash();
+  PresentSurface();
+  file.Begin();
+  FrameTick();
+  file.End();
+  PresentSurface();
+  return file.Finish();
+}
+
 void SetSaveSettings(const SaveSettings& newSettings) {
   settings = newSettings;
   failedSaves = 0;
 }
 
 void SaveFrame() {
-  const ExportOutcome outcome = ExportIllustrator(PlatformTickCount(), settings.directory, FrameTick);
+  const ExportOutcome outcome = ExportIllustrator(PlatformTickCount(), settings.directory);
   if (!outcome.error.empty()) return NotSaved(outcome.path, outcome.error);
   Saved(outcome.path);
   if (!settings.svg) return;
   // The SVG shows the surface the frame was drawn on.
   std::string error;
-  const std::string svg = WriteSvgBesideExport(outcome.path, surfaceBitmap.width, surfaceBitmap.height, &error);
+  const Bitmap& surface = SurfacePixels();
+  const std::string svg = WriteSvgBesideExport(outcome.path, surface.width, surface.height, &error);
   if (svg.empty()) return NotSaved(outcome.path.substr(0, outcome.path.size() - 3) + ".svg", error);
   Saved(svg);
 }

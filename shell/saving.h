@@ -3,13 +3,22 @@
 // why it could not be written. The drawing goes on either way.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "render/illustrator_export.h"
 
 struct SaveSettings {
   std::string directory;                  // empty: the current directory
   bool svg = false;                       // an SVG beside every vector file
   std::string programName = "glyphorama"; // names the program in its messages
 };
+
+// Saves the frame on the screen as the vector file named from tickCount in directory (empty:
+// the current directory): the thick frame flashed and shown, one ordinary frame drawn and
+// written, the border drawn and written and shown. The drawing happens whether or not the file
+// can be written.
+ExportOutcome ExportIllustrator(uint32_t tickCount, const std::string& directory);
 
 // Takes effect for the saves that follow; the count of failed saves starts again at 0.
 void SetSaveSettings(const SaveSettings& settings);

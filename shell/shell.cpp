@@ -5,31 +5,44 @@
 #include "shell/keyboard.h"
 #include "shell/transition.h"
 
-std::unique_ptr<Piece> currentPiece;
-std::unique_ptr<Piece> nextPiece;
-uint32_t pieceClock = 0;
-uint32_t frameClock = 0;
-Rect desktopRect = {0, 0, 0, 0};
-PlatformWindow* mainWindow = nullptr;
+ShellState shell;
 
-int32_t ElapsedMs() { return int32_t(PlatformTickCount() - pieceClock); }
+namespace {
 
-void SetNextPiece(std::unique_ptr<Piece> piece) { nextPiece = std::move(piece); }
+// A side of the window's rectangle as a size: differences in 64 bits, since a rectangle from
+// the platform may be anything.
+int32_t Extent(int32_t low, int32_t high) {
+  const int64_t size = int64_t(high) - low;
+  return int32_t(size < 0 ? 0 : size > INT32_MAX ? INT32_MAX : size);
+}
+
+}  // namespace
+
+int32_t ElapsedMs() { return int32_t(PlatformTickCount() - shell.pieceClock); }
+
+void SetNextPiece(std::unique_ptr<Piece> piece) { shell.nextPiece = std::move(piece); }
 
 void FrameTick() {
   ClearSurface();
-  if (currentPiece) currentPiece->Draw();
+  if (shell.currentPiece) shell.currentPiece->Draw();
   PresentSurface();
 }
 
+void PresentSurface() {
+  if (shell.mainWindow) PlatformPresent(shell.mainWindow, SurfacePixels(), SurfaceVersion());
+}
+
 intptr_t WindowProc(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  Piece* piece = shell.currentPiece.get();
   switch (message) {
     case msg::kDestroy:
       PlatformPostQuitMessage(0);
       return 0;
-    case msg::kSize:
-      ResizeSurface(window);
+    case msg::kSize: {
+      const Rect rect = PlatformWindowRect(window);
+      ResizeSurface(Extent(rect.left, rect.right), Extent(rect.top, rect.bottom));
       return 0;
+    }
     case msg::kPaint:
     case msg::kNcPaint:
       // The window is never validated, so the platform keeps asking for paint.
@@ -43,13 +56,13 @@ intptr_t WindowProc(PlatformWindow* window, uint32_t message, uintptr_t wParam, 
       return 0;
     case msg::kMouseMove:
       // Client coordinates, the low and high words of lParam, each sign-extended.
-      if (currentPiece) currentPiece->MouseMove(int16_t(lParam & 0xFFFF), int16_t((lParam >> 16) & 0xFFFF));
+      if (piece) piece->MouseMove(int16_t(lParam & 0xFFFF), int16_t((lParam >> 16) & 0xFFFF));
       return 0;
     case msg::kLButtonDown:
-      if (currentPiece) currentPiece->MouseDown();
+      if (piece) piece->MouseDown();
       return 0;
     case msg::kLButtonUp:
-      if (currentPiece) currentPiece->MouseUp();
+      if (piece) piece->MouseUp();
       return 0;
     default:
       return PlatformDefaultWindowProc(window, message, wParam, lParam);
@@ -57,33 +70,36 @@ intptr_t WindowProc(PlatformWindow* window, uint32_t message, uintptr_t wParam, 
 }
 
 int RunProgram() {
-  pieceClock = frameClock = PlatformTickCount();
+  shell.pieceClock = shell.frameClock = PlatformTickCount();
   SetNextPiece(CreateTitlePiece());
   PlatformHideCursor();
-  desktopRect = PlatformDesktopRect();
+  shell.desktopRect = PlatformDesktopRect();
   if (!PlatformRegisterWindowClass()) return 0;
-  mainWindow = PlatformCreateWindow(desktopRect.right, desktopRect.bottom);
-  if (!mainWindow) return 0;
-  InitRenderer(mainWindow);
-  PlatformSetCursorPos(desktopRect.right + 10, desktopRect.bottom + 10);
+  // Creating the window delivers its first size message (and perhaps paint messages) before the
+  // renderer is built: the surface is sized, nothing is presented yet.
+  PlatformWindow* window = PlatformCreateWindow(shell.desktopRect.right, shell.desktopRect.bottom);
+  if (!window) return 0;
+  InitRenderer();
+  shell.mainWindow = window;
+  PlatformSetCursorPos(shell.desktopRect.right + 10, shell.desktopRect.bottom + 10);
 
   PlatformMessage message = {};
   while (PlatformGetMessage(&message)) {
     RunTransition();
-    if (currentPiece) currentPiece->Idle();
+    if (shell.currentPiece) shell.currentPiece->Idle();
     // Late frames are made up one per turn: the clock advances by exactly one frame.
-    if (PlatformTickCount() - frameClock >= kFrameMs) {
+    if (PlatformTickCount() - shell.frameClock >= kFrameMs) {
       FrameTick();
-      frameClock += kFrameMs;
+      shell.frameClock += kFrameMs;
     }
     PlatformDispatchMessage(message);
   }
 
-  currentPiece.reset();
-  nextPiece.reset();
+  shell.currentPiece.reset();
+  shell.nextPiece.reset();
   PlatformRestoreDisplay();
-  PlatformReleaseWindow(mainWindow);
-  mainWindow = nullptr;
+  PlatformReleaseWindow(window);
+  shell.mainWindow = nullptr;
   ShutdownRenderer();
   ResetKeyboard();
   return int(message.wParam);

@@ -13,30 +13,30 @@ void BusyWait(int32_t ms) {
   while (ElapsedMs() - start < ms) PlatformSpin();
 }
 
-void ResetClocks() { pieceClock = frameClock = PlatformTickCount(); }
+void ResetClocks() { shell.pieceClock = shell.frameClock = PlatformTickCount(); }
 
 }  // namespace
 
 void RunTransition() {
-  if (!nextPiece) return;
-  if (currentPiece) {
+  if (!shell.nextPiece) return;
+  if (shell.currentPiece) {
     // The lower id enters from the left: leaving the title (105) always does.
-    const bool fromLeft = currentPiece->id > nextPiece->id;
+    const bool fromLeft = shell.currentPiece->id > shell.nextPiece->id;
     const float offset = fromLeft ? -1.0f : 1.0f;
     const float step = fromLeft ? 0.1f : -0.1f;
 
     PushTransform();  // carries the accumulated slide
     for (float k = 0; k < 1.0f; k += 0.1f) {
       ClearSurface();
-      currentPiece->Draw();
+      shell.currentPiece->Draw();
       PushTransform();
       Translate(offset, 0, 0);
       // The new piece is drawn at ElapsedMs() 0 in every slide frame.
-      const uint32_t savedPieceClock = pieceClock, savedFrameClock = frameClock;
+      const uint32_t savedPieceClock = shell.pieceClock, savedFrameClock = shell.frameClock;
       ResetClocks();
-      nextPiece->Draw();
-      pieceClock = savedPieceClock;
-      frameClock = savedFrameClock;
+      shell.nextPiece->Draw();
+      shell.pieceClock = savedPieceClock;
+      shell.frameClock = savedFrameClock;
       PresentSurface();
       PopTransform();
       Translate(step, 0, 0);
@@ -48,14 +48,14 @@ void RunTransition() {
     // The new piece at rest, with the digit of its key.
     PushTransform();
     ClearSurface();
-    nextPiece->Draw();
+    shell.nextPiece->Draw();
     Translate(-0.6f, -0.4f, 0);
     Scale(0.1f, 0.1f, 0.1f);
-    DrawGlyph(nextPiece->id == 10 ? '0' : '0' + nextPiece->id);
+    DrawGlyph(shell.nextPiece->id == 10 ? '0' : '0' + shell.nextPiece->id);
     PresentSurface();
     PopTransform();
     BusyWait(500);
     ResetClocks();
   }
-  currentPiece = std::move(nextPiece);
+  shell.currentPiece = std::move(shell.nextPiece);
 }

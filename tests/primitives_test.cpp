@@ -17,7 +17,9 @@ TEST_F(PrimitivesTest, LineDrawsFromTheCentreAndWritesItsPath) {
   EXPECT_FALSE(SurfacePixels().Pixel(703, 384));
   EXPECT_TRUE(SurfacePixels().Pixel(704, 384));  // the end is left out
   EXPECT_TRUE(SurfacePixels().Pixel(600, 383));
-  // Both ends are left holding their projected positions.
+  // A stored line's ends are left holding their projected positions.
+  Point3 lineStart = {0, 0, 0}, lineEnd = {0.25f, 0, 0};
+  DrawStoredLine(lineStart, lineEnd);
   EXPECT_EQ(lineStart.x, 512.0f);
   EXPECT_EQ(lineEnd.x, 704.0f);
 }
@@ -58,7 +60,7 @@ TEST_F(PrimitivesTest, SegmentListsCountUpToWholeSegmentsAndGroupWhileExporting)
     EXPECT_EQ(words.substr(words.size() - 3), " U ");
   }
   EXPECT_EQ(ExportWords([&] { DrawSegments(floats, 0); }), " u  U ");
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
 }
 
 TEST_F(PrimitivesTest, PolygonLeavesProjectedPointsInTheCallersArray) {
@@ -76,22 +78,21 @@ TEST_F(PrimitivesTest, PushAndPopWriteGroupWordsOnlyWhileExporting) {
               PopTransform();
             }),
             " u -117 -160 m 75 -160 l B  U ");
-  exportStream.OpenMemory();
+  // With no export being written there is no sink to write to.
+  EXPECT_FALSE(Exporting());
   PushTransform();
   PopTransform();
-  EXPECT_EQ(exportStream.Text(), "");
-  exportStream.Close();
 }
 
 TEST_F(PrimitivesTest, ColoursBecomeTheNearerOfBlackAndWhite) {
   SetLineColor(255, 255, 255);
-  EXPECT_TRUE(lineWhite);
+  EXPECT_TRUE(renderer.lineWhite);
   SetLineColor(127, 128, 127);  // 382: nearer black
-  EXPECT_FALSE(lineWhite);
+  EXPECT_FALSE(renderer.lineWhite);
   SetLineColor(128, 128, 127);  // 383: nearer white
-  EXPECT_TRUE(lineWhite);
+  EXPECT_TRUE(renderer.lineWhite);
   SetLineColor(0x1FF, 0x2FF, 0x3FF);  // only the low byte of each channel counts
-  EXPECT_TRUE(lineWhite);
+  EXPECT_TRUE(renderer.lineWhite);
   SetFillColor(0, 0, 0);
   ClearSurface();
   EXPECT_FALSE(SurfacePixels().Pixel(0, 0));

@@ -1,7 +1,7 @@
 // The renderer's shortcuts change no pixel, no export word and no global: every case is drawn
 // twice from the same start, once with renderShortcuts set and once with the straightforward
-// code, and the surfaces, the words, lineStart and lineEnd, the transform state, its rotation
-// cache, the stack depth and surfaceVersion must come out the same, bit for bit.
+// code, and the surfaces, the words, the transform state, its rotation cache, the stack depth
+// and the surface's version must come out the same, bit for bit.
 //   - lines: random lines of every length and direction, on and off bitmaps of many sizes, in
 //     both colours, one at a time and in batches;
 //   - random drawing: pushes, pops, turns, scalings (huge, tiny, zero, negative), translations,
@@ -30,18 +30,17 @@ namespace {
 struct Outcome {
   std::vector<uint8_t> pixels;
   std::string words;
-  Point3 lineStart, lineEnd;
   TransformState state;
   RotationCache cache;
   int32_t depth;
-  uint64_t version;  // surfaceVersion's steps since the case started
+  uint64_t version;  // the surface version's steps since the case started
 };
 
 uint64_t versionAtStart = 0;
 
 Outcome Capture(std::string words = {}) {
-  return {SurfacePixels().bits, std::move(words), lineStart, lineEnd, transformState, rotationCache, transformDepth,
-          surfaceVersion - versionAtStart};
+  return {SurfacePixels().bits, std::move(words), renderer.transformState, renderer.rotationCache,
+          renderer.transformDepth, renderer.surfaceVersion - versionAtStart};
 }
 
 template <typename T>
@@ -52,8 +51,6 @@ bool SameBits(const T& a, const T& b) {
 void ExpectSame(const Outcome& fast, const Outcome& plain, const std::string& what) {
   EXPECT_TRUE(fast.pixels == plain.pixels) << what << ": pixels differ";
   EXPECT_EQ(fast.words, plain.words) << what;
-  EXPECT_TRUE(SameBits(fast.lineStart, plain.lineStart)) << what << ": lineStart";
-  EXPECT_TRUE(SameBits(fast.lineEnd, plain.lineEnd)) << what << ": lineEnd";
   EXPECT_TRUE(SameBits(fast.state, plain.state)) << what << ": transformState";
   EXPECT_TRUE(SameBits(fast.cache, plain.cache)) << what << ": rotationCache";
   EXPECT_EQ(fast.depth, plain.depth) << what;
@@ -64,8 +61,7 @@ void ExpectSame(const Outcome& fast, const Outcome& plain, const std::string& wh
 // as given, and returns what it left; the shortcuts are set again afterwards.
 Outcome RunWay(bool shortcuts, int32_t width, int32_t height, const std::function<std::string()>& run) {
   StartRenderer(width, height);
-  lineStart = lineEnd = {0, 0, 0};
-  versionAtStart = surfaceVersion;
+  versionAtStart = renderer.surfaceVersion;
   renderShortcuts = shortcuts;
   std::string words = run();
   Outcome outcome = Capture(std::move(words));
@@ -396,9 +392,8 @@ TEST_F(RenderShortcutsTest, EveryPiecesHeaviestStateDrawsTheSameBothWays) {
       std::vector<Outcome> ways[2];
       for (int way = 0; way < 2; ++way) {
         StartRenderer(c.width, c.height);
-        lineStart = lineEnd = {0, 0, 0};
-        std::unique_ptr<Piece> piece = heavy.build();
-        versionAtStart = surfaceVersion;
+              std::unique_ptr<Piece> piece = heavy.build();
+        versionAtStart = renderer.surfaceVersion;
         renderShortcuts = way == 0;
         for (int frame = 0; frame < c.frames; ++frame) {
           NextFrame(*piece);

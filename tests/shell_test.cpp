@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "pieces/piece_factory.h"
-#include "render/illustrator_export.h"
+#include "render/export_sink.h"
 #include "render/primitives.h"
 #include "render/stroke_font.h"
 #include "shell/command_line.h"
@@ -36,7 +36,7 @@ class Recorder : public Piece {
  public:
   explicit Recorder(int8_t pieceId) : Piece(pieceId) {}
   ~Recorder() override { events.push_back({'X', id, 0, PlatformTickCount(), 0}); }
-  void Draw() override { events.push_back({'D', id, ElapsedMs(), PlatformTickCount(), transformState.translateX}); }
+  void Draw() override { events.push_back({'D', id, ElapsedMs(), PlatformTickCount(), renderer.transformState.translateX}); }
   void Key(int32_t code) override { events.push_back({'K', id, code, PlatformTickCount(), 0}); }
 };
 
@@ -67,13 +67,13 @@ class ShellTest : public testing::Test {
     events.clear();
     StartRenderer(1024, 768);
     ResetKeyboard();
-    currentPiece = std::make_unique<Recorder>(50);
-    pieceClock = frameClock = 0;
+    shell.currentPiece = std::make_unique<Recorder>(50);
+    shell.pieceClock = shell.frameClock = 0;
     HeadlessAdvanceClock(100);  // past the 50 ms guard
   }
   void TearDown() override {
-    currentPiece.reset();
-    nextPiece.reset();
+    shell.currentPiece.reset();
+    shell.nextPiece.reset();
   }
   static void Press(uint32_t vk) {
     KeyEvent(vk, 1);
@@ -156,14 +156,14 @@ TEST_F(ShellTest, TheCommandLineChoosesWhereAndHowCtrlSSaves) {
 
 TEST_F(ShellTest, DigitsSelectPiecesButNotTheCurrentOne) {
   Press('3');
-  ASSERT_TRUE(nextPiece);
-  EXPECT_EQ(nextPiece->id, 3);
+  ASSERT_TRUE(shell.nextPiece);
+  EXPECT_EQ(shell.nextPiece->id, 3);
   Press('0');
-  EXPECT_EQ(nextPiece->id, 10);
-  nextPiece.reset();
-  currentPiece = std::make_unique<Recorder>(3);
+  EXPECT_EQ(shell.nextPiece->id, 10);
+  shell.nextPiece.reset();
+  shell.currentPiece = std::make_unique<Recorder>(3);
   Press('3');
-  EXPECT_FALSE(nextPiece);
+  EXPECT_FALSE(shell.nextPiece);
   KeyEvent(16, 1);
   Press('3');  // Shift+3 types #
   KeyEvent(16, 0);
@@ -171,13 +171,13 @@ TEST_F(ShellTest, DigitsSelectPiecesButNotTheCurrentOne) {
   Press('7');  // Ctrl+7 still selects
   KeyEvent(17, 0);
   EXPECT_EQ(Keys(), (std::vector<int32_t>{'#'}));
-  ASSERT_TRUE(nextPiece);
-  EXPECT_EQ(nextPiece->id, 7);
+  ASSERT_TRUE(shell.nextPiece);
+  EXPECT_EQ(shell.nextPiece->id, 7);
 }
 
 TEST_F(ShellTest, KeysInTheFirst50MsAreDroppedButModifiersAndEscapeAreNot) {
   HeadlessReset({1024, 768, 0xFFFFFFF0u});  // the clocks wrap inside the guard
-  pieceClock = PlatformTickCount();
+  shell.pieceClock = PlatformTickCount();
   HeadlessAdvanceClock(30);
   KeyEvent(16, 1);
   Press('K');
@@ -187,19 +187,19 @@ TEST_F(ShellTest, KeysInTheFirst50MsAreDroppedButModifiersAndEscapeAreNot) {
   HeadlessAdvanceClock(1);  // 51: delivered
   Press('M');
   EXPECT_EQ(Keys(), (std::vector<int32_t>{'m'}));
-  EXPECT_EQ(shiftDown, 0);  // Shift went down and up inside the guard
-  pieceClock = PlatformTickCount();
+  EXPECT_EQ(shell.shiftDown, 0);  // Shift went down and up inside the guard
+  shell.pieceClock = PlatformTickCount();
   KeyEvent(27, 0);  // Escape quits on key-up too, inside the guard
   EXPECT_TRUE(QuitPosted());
 }
 
 TEST_F(ShellTest, PasteDeliversSignedBytesPastEveryGuard) {
-  pieceClock = PlatformTickCount();  // inside the guard
+  shell.pieceClock = PlatformTickCount();  // inside the guard
   std::string clip = std::string("ab\r\n3\xE9", 6) + std::string(1, '\0') + "after zero";
   HeadlessSetClipboard(&clip);
   PasteClipboardText();
   EXPECT_EQ(Keys(), (std::vector<int32_t>{'a', 'b', 13, 10, '3', -23}));
-  EXPECT_FALSE(nextPiece);
+  EXPECT_FALSE(shell.nextPiece);
   HeadlessSetClipboard(nullptr);  // no text: nothing
   PasteClipboardText();
   EXPECT_EQ(Keys().size(), 6u);
@@ -211,7 +211,7 @@ TEST_F(ShellTest, MouseMessagesReachThePieceSignExtended) {
     void MouseMove(int32_t x, int32_t y) override { events.push_back({'M', x, y, 0, 0}); }
     void MouseDown() override { events.push_back({'B', 1, 0, 0, 0}); }
   };
-  currentPiece = std::make_unique<Mouse>();
+  shell.currentPiece = std::make_unique<Mouse>();
   events.clear();
   WindowProc(nullptr, msg::kMouseMove, 0, intptr_t((uint32_t(uint16_t(-3)) << 16) | 5u));
   WindowProc(nullptr, msg::kLButtonDown, 0, 0);
@@ -224,7 +224,7 @@ TEST_F(ShellTest, MouseMessagesReachThePieceSignExtended) {
 // Runs the whole program with a recorder installed at the first turn, then `script`.
 template <typename Script>
 int RunWithRecorder(int8_t id, uint32_t startTick, Script script) {
-  currentPiece.reset();
+  shell.currentPiece.reset();
   HeadlessReset({1024, 768, startTick});
   HeadlessQueueAction([id] { SetNextPiece(std::make_unique<Recorder>(id)); });
   script();
@@ -250,7 +250,7 @@ TEST_F(ShellTest, SlideBringsTheLowerIdFromTheLeftAndShowsTheDigit) {
     RunWithRecorder(from, start, [&, next = to] {
       HeadlessQueueWait(100);
       HeadlessQueueAction([next] { SetNextPiece(std::make_unique<Recorder>(next)); });
-      HeadlessQueueAction([&] { HeadlessOnPresent([&](const Bitmap& b) { frames.push_back(b.bits); }); });
+      HeadlessQueueAction([&] { HeadlessOnPresent([&](const Bitmap& b, uint64_t) { frames.push_back(b.bits); }); });
       HeadlessQueueKey('A', true);  // handled right after the switch: dropped by the guard
       HeadlessQueueKey('A', false);
       HeadlessQueueAction([] { HeadlessOnPresent(nullptr); });
@@ -322,8 +322,8 @@ TEST_F(ShellTest, ExportWritesTheFrameByteForByte) {
   const fs::path dir = fs::path(testing::TempDir()) / "shell_export";
   fs::remove_all(dir);
   fs::create_directories(dir);
-  currentPiece = std::make_unique<OneLine>();
-  ExportIllustrator(1234567, dir.string(), FrameTick);
+  shell.currentPiece = std::make_unique<OneLine>();
+  ExportIllustrator(1234567, dir.string());
   EXPECT_EQ(ReadFile(dir / "glphrm0001234567.ai"),
             "%!PS-Adobe-1.0\r\n"
             "%%Creator: Adobe Illustrator\r\n"
@@ -335,8 +335,8 @@ TEST_F(ShellTest, ExportWritesTheFrameByteForByte) {
             "394.992 -543.227 m 394.992 224 l B 394.992 224 m -629.016 224 l B  U \r\n"
             "%%PageTrailer\r\n"
             "%%EOF\r\n");
-  EXPECT_EQ(transformDepth, 0);
-  EXPECT_FALSE(exportActive);
+  EXPECT_EQ(renderer.transformDepth, 0);
+  EXPECT_FALSE(Exporting());
   // The frame stays on the screen with the border drawn over it.
   EXPECT_FALSE(SurfacePixels().Pixel(600, 384));
   EXPECT_FALSE(SurfacePixels().Pixel(0, 0));
@@ -355,16 +355,16 @@ TEST_F(ShellTest, ExportFileNamesAndFailures) {
   const fs::path dir = fs::path(testing::TempDir()) / "shell_export_fail";
   fs::remove_all(dir);
   fs::create_directories(dir / "glphrm0000000005.ai");  // the name is taken by a folder
-  currentPiece = std::make_unique<OneLine>();
-  EXPECT_EQ(ExportIllustrator(5, dir.string(), FrameTick).error, "Is a directory");
-  EXPECT_EQ(ExportIllustrator(6, (dir / "missing").string(), FrameTick).error, "No such file or directory");
+  shell.currentPiece = std::make_unique<OneLine>();
+  EXPECT_EQ(ExportIllustrator(5, dir.string()).error, "Is a directory");
+  EXPECT_EQ(ExportIllustrator(6, (dir / "missing").string()).error, "No such file or directory");
   EXPECT_TRUE(fs::is_directory(dir / "glphrm0000000005.ai"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no partial file
-  const ExportOutcome next = ExportIllustrator(7, dir.string(), FrameTick);  // the next export is fine
+  const ExportOutcome next = ExportIllustrator(7, dir.string());  // the next export is fine
   EXPECT_EQ(next.error, "");
   EXPECT_EQ(next.path, (dir / "glphrm0000000007.ai").string());
   EXPECT_EQ(ReadFile(dir / "glphrm0000000007.ai").substr(0, 14), "%!PS-Adobe-1.0");
-  EXPECT_FALSE(exportActive);
+  EXPECT_FALSE(Exporting());
 }
 
 }  // namespace

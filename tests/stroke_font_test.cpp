@@ -50,10 +50,10 @@ TEST_F(StrokeFontTest, CodesWithoutStrokesStillWriteAGroup) {
 }
 
 TEST_F(StrokeFontTest, EmptyStringAdvancesOnceAndRestoresTheState) {
-  const TransformState before = transformState;
+  const TransformState before = renderer.transformState;
   EXPECT_EQ(ExportWords([] { DrawString(""); }), " u  u  u  U  U  U ");
-  EXPECT_EQ(transformDepth, 0);
-  EXPECT_EQ(std::memcmp(&before, &transformState, sizeof before), 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
+  EXPECT_EQ(std::memcmp(&before, &renderer.transformState, sizeof before), 0);
 }
 
 TEST_F(StrokeFontTest, StringsPlaceCharactersAlongAndDownTheBaseline) {
@@ -91,7 +91,7 @@ TEST_F(StrokeFontTest, StringsPlaceCharactersAlongAndDownTheBaseline) {
     glyphAt('b', 0, 1.5f);
   });
   EXPECT_EQ(strip(ExportWords([] { DrawString("a\rb"); })), strip(expected));
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
 }
 
 TEST_F(StrokeFontTest, CurvedStringTurnsEachLaterCharacter) {
@@ -116,8 +116,8 @@ TEST_F(StrokeFontTest, CurvedStringTurnsEachLaterCharacter) {
     return out;
   };
   EXPECT_EQ(lines(drawn), lines(expected));
-  EXPECT_EQ(transformDepth, 0);
-  EXPECT_EQ(transformState.angleZ, 0.0f);
+  EXPECT_EQ(renderer.transformDepth, 0);
+  EXPECT_EQ(renderer.transformState.angleZ, 0.0f);
 }
 
 }  // namespace

@@ -5,28 +5,29 @@
 #include <string>
 
 #include "platform/headless/headless_platform.h"
-#include "render/export_stream.h"
+#include "render/illustrator_export.h"
 #include "render/raster.h"
+#include "render/render_state.h"
 #include "render/surface.h"
 #include "render/transform.h"
 
-// The renderer in its start state on a virtual window of the given size.
+// The renderer in its start state on a surface of the given size, the virtual clock at 0.
 inline void StartRenderer(int32_t width, int32_t height) {
   ShutdownRenderer();
   HeadlessReset({width, height, 0});
-  InitRenderer(PlatformCreateWindow(width, height));
+  ResizeSurface(width, height);
+  InitRenderer();
 }
 
-// Runs draw with the export switch set and returns the words it wrote.
+// Runs draw while an export is being written and returns the words it wrote.
 template <typename Draw>
 std::string ExportWords(Draw draw) {
-  exportStream.OpenMemory();
-  exportActive = true;
+  IllustratorWords words;
+  words.Stream().OpenMemory();
+  SetExportSink(&words);
   draw();
-  exportActive = false;
-  std::string words = exportStream.Text();
-  exportStream.Close();
-  return words;
+  SetExportSink(nullptr);
+  return words.Stream().Text();
 }
 
 // One text row per pixel row: '#' for black, '.' for white.

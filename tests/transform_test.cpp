@@ -35,13 +35,13 @@ class TransformTest : public testing::Test {
 };
 
 TEST_F(TransformTest, SurfaceMetrics) {
-  EXPECT_EQ(centreX, 512.0f);
-  EXPECT_EQ(centreY, 384.0f);
-  EXPECT_EQ(unitScale, 768.0f);
+  EXPECT_EQ(renderer.centreX, 512.0f);
+  EXPECT_EQ(renderer.centreY, 384.0f);
+  EXPECT_EQ(renderer.unitScale, 768.0f);
   StartRenderer(600, 800);
-  EXPECT_EQ(unitScale, 600.0f);
+  EXPECT_EQ(renderer.unitScale, 600.0f);
   StartRenderer(700, 700);
-  EXPECT_EQ(unitScale, 700.0f);
+  EXPECT_EQ(renderer.unitScale, 700.0f);
 }
 
 TEST_F(TransformTest, ProjectsTheWorkedExamples) {
@@ -67,61 +67,61 @@ TEST_F(TransformTest, TurnsScalesAndTranslations) {
   PushTransform();
   Scale(2, 2, 2);
   Translate(0.25f, 0, 0);
-  EXPECT_EQ(transformState.translateX, 0.5f);
-  EXPECT_EQ(transformState.translateY, 0.0f);
+  EXPECT_EQ(renderer.transformState.translateX, 0.5f);
+  EXPECT_EQ(renderer.transformState.translateY, 0.0f);
   PopTransform();
 
   PushTransform();
   Rotate(90, 0, 0, 1);
   Translate(0.25f, 0, 0);
-  EXPECT_NEAR(transformState.translateX, 0.0f, 1e-7f);
-  EXPECT_EQ(transformState.translateY, 0.25f);
+  EXPECT_NEAR(renderer.transformState.translateX, 0.0f, 1e-7f);
+  EXPECT_EQ(renderer.transformState.translateY, 0.25f);
   PopTransform();
 }
 
 TEST_F(TransformTest, RotateAddsToEulerAnglesInEitherOrder) {
   Rotate(10, 1, 0, 0);
   Rotate(20, 0, 1, 0);
-  const TransformState a = transformState;
-  const RotationCache ca = rotationCache;
+  const TransformState a = renderer.transformState;
+  const RotationCache ca = renderer.rotationCache;
   ResetTransform();
   Rotate(20, 0, 1, 0);
   Rotate(10, 1, 0, 0);
-  EXPECT_EQ(std::memcmp(&a, &transformState, sizeof a), 0);
-  EXPECT_EQ(std::memcmp(&ca, &rotationCache, sizeof ca), 0);
+  EXPECT_EQ(std::memcmp(&a, &renderer.transformState, sizeof a), 0);
+  EXPECT_EQ(std::memcmp(&ca, &renderer.rotationCache, sizeof ca), 0);
   // Rotate(30, 0, 1, 1) adds 30 to both y and z: not a turn about the vector (0, 1, 1).
   Rotate(30, 0, 1, 1);
-  EXPECT_EQ(transformState.angleY, 50.0f);
-  EXPECT_EQ(transformState.angleZ, 30.0f);
+  EXPECT_EQ(renderer.transformState.angleY, 50.0f);
+  EXPECT_EQ(renderer.transformState.angleZ, 30.0f);
 }
 
 TEST_F(TransformTest, PushAndPopRestoreTheStateExactly) {
   Rotate(33, 1, 2, 3);
   Translate(0.1f, 0.2f, 0.3f);
-  const TransformState before = transformState;
-  const RotationCache cacheBefore = rotationCache;
+  const TransformState before = renderer.transformState;
+  const RotationCache cacheBefore = renderer.rotationCache;
   PushTransform();
   Rotate(71, 3, 1, 2);
   Scale(3, 0.5f, 2);
   Translate(-1, 4, 9);
   PopTransform();
-  EXPECT_EQ(transformDepth, 0);
-  EXPECT_EQ(std::memcmp(&before, &transformState, sizeof before), 0);
-  EXPECT_EQ(std::memcmp(&cacheBefore, &rotationCache, sizeof cacheBefore), 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
+  EXPECT_EQ(std::memcmp(&before, &renderer.transformState, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&cacheBefore, &renderer.rotationCache, sizeof cacheBefore), 0);
   // The cache is what the angles give: cosine and sine in double of the float radians.
-  const float radians = transformState.angleZ * 0.017453293f;
-  EXPECT_EQ(rotationCache.cosZ, float(std::cos(double(radians))));
-  EXPECT_EQ(rotationCache.sinZ, float(std::sin(double(radians))));
+  const float radians = renderer.transformState.angleZ * 0.017453293f;
+  EXPECT_EQ(renderer.rotationCache.cosZ, float(std::cos(double(radians))));
+  EXPECT_EQ(renderer.rotationCache.sinZ, float(std::sin(double(radians))));
 }
 
 TEST_F(TransformTest, StackBeyondItsEndsIsHarmless) {
   PopTransform();  // an empty stack: the state stays
-  EXPECT_EQ(transformDepth, 0);
-  EXPECT_EQ(transformState.scaleX, 1.0f);
+  EXPECT_EQ(renderer.transformDepth, 0);
+  EXPECT_EQ(renderer.transformState.scaleX, 1.0f);
   for (int i = 0; i < kTransformStackSize + 10; ++i) PushTransform();
   for (int i = 0; i < kTransformStackSize + 10; ++i) PopTransform();
-  EXPECT_EQ(transformDepth, 0);
-  EXPECT_EQ(transformState.scaleX, 1.0f);
+  EXPECT_EQ(renderer.transformDepth, 0);
+  EXPECT_EQ(renderer.transformState.scaleX, 1.0f);
 }
 
 TEST_F(TransformTest, PointsWithoutAFiniteProjectionDrawNothing) {

@@ -2,7 +2,6 @@
 // lines of sample text at several sizes, through the program's own renderer.
 #include <cstdio>
 
-#include "platform/headless/headless_platform.h"
 #include "render/stroke_font.h"
 #include "render/surface.h"
 #include "render/transform.h"
@@ -13,9 +12,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: glyphorama-font-specimen OUT.png\n");
     return 2;
   }
-  HeadlessReset({1200, 900, 0});
-  PlatformWindow* window = PlatformCreateWindow(1200, 900);
-  InitRenderer(window);
+  ResizeSurface(1200, 900);
+  InitRenderer();
 
   // 94 glyphs, 16 a row, each cell 0.08 x 0.1 units; one unit is 900 pixels here.
   PushTransform();

@@ -29,7 +29,7 @@ struct HeadlessState {
   std::optional<std::string> clipboard;
   uint32_t turns = 0;
   uint32_t presents = 0;
-  std::function<void(const Bitmap&)> onPresent;
+  std::function<void(const Bitmap&, uint64_t)> onPresent;
 };
 
 HeadlessState state;
@@ -76,7 +76,7 @@ void HeadlessSetClipboard(const std::string* text) {
 uint32_t HeadlessTurns() { return state.turns; }
 uint32_t HeadlessPresents() { return state.presents; }
 
-void HeadlessOnPresent(std::function<void(const Bitmap&)> observer) { state.onPresent = std::move(observer); }
+void HeadlessOnPresent(std::function<void(const Bitmap&, uint64_t)> observer) { state.onPresent = std::move(observer); }
 
 uint32_t PlatformTickCount() { return state.tick; }
 void PlatformSpin() { ++state.tick; }
@@ -138,9 +138,9 @@ void PlatformPostQuitMessage(int32_t code) {
 
 Rect PlatformWindowRect(PlatformWindow* window) { return {0, 0, window->width, window->height}; }
 
-void PlatformPresent(PlatformWindow*, const Bitmap& surface) {
+void PlatformPresent(PlatformWindow*, const Bitmap& surface, uint64_t version) {
   ++state.presents;
-  if (state.onPresent) state.onPresent(surface);
+  if (state.onPresent) state.onPresent(surface, version);
 }
 
 bool PlatformReadClipboardText(std::string* text) {

@@ -36,5 +36,5 @@ void HeadlessSetClipboard(const std::string* text);  // null: the clipboard hold
 uint32_t HeadlessTurns();     // messages fetched so far
 uint32_t HeadlessPresents();  // surface copies to the window so far
 
-// Called with the surface on every present (for recordings); null to stop.
-void HeadlessOnPresent(std::function<void(const Bitmap&)> observer);
+// Called with the surface and its version on every present (for recordings); null to stop.
+void HeadlessOnPresent(std::function<void(const Bitmap&, uint64_t version)> observer);

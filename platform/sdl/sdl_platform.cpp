@@ -24,7 +24,6 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_keys.h"
 #include "render/raster.h"
-#include "render/surface.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
 
@@ -204,13 +203,13 @@ Rect PlatformWindowRect(PlatformWindow* window) {
   return {x, y, x + w, y + h};
 }
 
-void PlatformPresent(PlatformWindow* window, const Bitmap& surface) {
+void PlatformPresent(PlatformWindow* window, const Bitmap& surface, uint64_t version) {
   if (!window || !window->window) return;
   SDL_Surface* target = SDL_GetWindowSurface(window->window);
   if (!target || target->format->BytesPerPixel != 4) return;
   // Most presents answer paint messages between frames: nothing drawn since the last copy.
-  if (shown.target == target && shown.version == surfaceVersion) return;
-  shown.version = surfaceVersion;
+  if (shown.target == target && shown.version == version) return;
+  shown.version = version;
   // Only the band of rows that differs from the picture on the window is copied; a frame that
   // draws what the window shows copies nothing.
   int32_t firstRow = 0, endRow = surface.height;

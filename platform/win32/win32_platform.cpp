@@ -25,7 +25,6 @@
 
 #include "platform/platform.h"
 #include "render/raster.h"
-#include "render/surface.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
 
@@ -143,9 +142,9 @@ Rect PlatformWindowRect(PlatformWindow* window) {
   return {int32_t(r.left), int32_t(r.top), int32_t(r.right), int32_t(r.bottom)};
 }
 
-void PlatformPresent(PlatformWindow* window, const Bitmap& surface) {
+void PlatformPresent(PlatformWindow* window, const Bitmap& surface, uint64_t version) {
   if (!window || !window->dc || surface.Empty()) return;
-  if (shown.valid && shown.version == surfaceVersion) return;
+  if (shown.valid && shown.version == version) return;
   OneBitInfo info = {};
   info.header.biSize = sizeof(BITMAPINFOHEADER);
   info.header.biWidth = surface.width;
@@ -158,7 +157,7 @@ void PlatformPresent(PlatformWindow* window, const Bitmap& surface) {
   const int copied = SetDIBitsToDevice(window->dc, 0, 0, DWORD(surface.width), DWORD(surface.height), 0, 0, 0,
                                        UINT(surface.height), surface.bits.data(),
                                        reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS);
-  shown = {copied != 0, surfaceVersion};
+  shown = {copied != 0, version};
 }
 
 bool PlatformReadClipboardText(std::string* text) {

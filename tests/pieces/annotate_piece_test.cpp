@@ -109,7 +109,7 @@ TEST_F(AnnotatePieceTest, TheFirstWordAndCharacterLabelsAndTheFirstOfEachMark) {
     Type(*piece, c.typed);
     EXPECT_EQ(Frame(*piece), ExpectedFirstFrame(c.text, c.rows)) << c.typed;
   }
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
 }
 
 TEST_F(AnnotatePieceTest, AnEmptyColumnGrowsItsCursorIntoView) {
@@ -146,7 +146,7 @@ TEST_F(AnnotatePieceTest, AFullTextDropsTheNextCharacterAndStillDraws) {
   EXPECT_EQ(words, Frame(*exact));
   EXPECT_NE(words, Frame(*short_));
   EXPECT_NE(words.find(" B "), std::string::npos);  // the cursor
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
 }
 
 }  // namespace

@@ -224,7 +224,7 @@ TEST_F(BallPieceTest, AFullGridKeepsTheBallInside) {
     ASSERT_TRUE(X(*piece) >= -0.4193f && X(*piece) <= 0.3793f) << frame;
     ASSERT_TRUE(Y(*piece) >= -0.4052f && Y(*piece) <= 0.3652f) << frame;
   }
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
 }
 
 }  // namespace

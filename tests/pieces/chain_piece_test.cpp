@@ -67,7 +67,7 @@ TEST_F(ChainPieceTest, EachCharacterTurnsTheChainByATenthOfItsCode) {
     Paste(*piece, c.pasted);
     EXPECT_EQ(Frame(*piece), ExpectedChain(c.links)) << c.pasted;
   }
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
 }
 
 TEST_F(ChainPieceTest, TheChainTumblesAndTheCursorBlinksWithTheClock) {
@@ -121,7 +121,7 @@ TEST_F(ChainPieceTest, AFullTextDropsTheNextCharacterAndStillDraws) {
   const std::string words = Frame(*piece);
   EXPECT_EQ(Count(words, " u "), 2u + 65535u);
   EXPECT_GT(Count(words, " l B "), 0u);
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST_F(CharMapPieceTest, EmptyPieceDrawsOnlyTheCursorAtTheCentre) {
   Drawing drawing = ReadDrawing(Frame(*piece));
   EXPECT_TRUE(drawing.strokes.empty());
   ExpectCursorAt(drawing, 0, 0);
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
 }
 
 TEST_F(CharMapPieceTest, FirstTypingStandsInPlaceLaterTypingGlides) {
@@ -150,7 +150,7 @@ TEST_F(CharMapPieceTest, ALongPasteKeepsEveryCharacterOnce) {
   EXPECT_LE(piece->cursorY, 9);
   Drawing drawing = ReadDrawing(Frame(*piece));
   EXPECT_EQ(drawing.glyphs.size(), 6u);  // c, h, a, r, m and p; the others have no strokes
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
 }
 
 }  // namespace

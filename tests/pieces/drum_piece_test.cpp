@@ -96,7 +96,7 @@ TEST_F(DrumPieceTest, EmptyDrumDrawsOnlyTheCursorStillAtTheTop) {
   for (int frame = 0; frame < 100; ++frame) Frame(*piece);
   EXPECT_EQ(piece->drumAngle, 101);
   EXPECT_EQ(Frame(*piece), first);  // the drum has turned, the cursor has not
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
 }
 
 TEST_F(DrumPieceTest, ACharacterTravelsRoundWithTheDrum) {
@@ -142,7 +142,7 @@ TEST_F(DrumPieceTest, AFullDrumDropsTheNextCharacterAndStillWorks) {
   const std::string words = Frame(*piece);
   const size_t strokesPerX = size_t(glyphTable['x'].floatCount / 6);
   EXPECT_EQ(ReadDrawing(words).strokes.size(), size_t(DrumPiece::kLetterCount) * strokesPerX);
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
 }
 
 }  // namespace

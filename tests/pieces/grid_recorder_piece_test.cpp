@@ -56,7 +56,7 @@ TEST_F(GridRecorderPieceTest, EmptyPieceDrawsOnlyTheCursorInCell2020) {
   EXPECT_NEAR(box.right, CellLeft(21), 1);
   EXPECT_NEAR(box.top, CellTop(20), 1);
   EXPECT_NEAR(box.bottom, CellTop(21), 1);
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
 }
 
 TEST_F(GridRecorderPieceTest, AWordReplaysInTheRhythmOfItsTyping) {
@@ -261,7 +261,7 @@ TEST_F(GridRecorderPieceTest, ALongPasteFillsTheTablesAndKeepsReplaying) {
     At(uint32_t(frame * 60));
     Frame(*piece);
   }
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
   EXPECT_GE(piece->cursorX, 0);
   EXPECT_LT(piece->cursorX, 40);
   EXPECT_GE(piece->cursorY, 0);

@@ -132,7 +132,7 @@ TEST_F(LaunchPieceTest, APastedLineBreakLaunchesAnEmptySentenceThatLeavesAtOnce)
   EXPECT_NE(words.find(" u  u  U  U "), std::string::npos);
   EXPECT_FALSE(empty.active);
   EXPECT_TRUE(SentenceAt(*piece, 0).active);
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
   // The freed record is the lowest free one: the next launch takes it.
   piece->Key(13);
   EXPECT_STREQ(SentenceAt(*piece, 1).text, "\n");
@@ -172,7 +172,7 @@ TEST_F(LaunchPieceTest, WithAllSentencesInFlightTheLineStaysAndFillsUp) {
   EXPECT_EQ(Line(*piece), full);
   ClearSurface();
   piece->Draw();
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
 
   // Once records are free, the next character (dropped) still launches the full line.
   RunFrames(*piece, 30);

@@ -102,7 +102,7 @@ TEST_F(LinesPieceTest, APasteFillsEveryLineAndTheRestIsDropped) {
   EXPECT_EQ(piece->lineLength[12], 50);
   EXPECT_EQ(piece->cursorColumn, 50);
   for (int frame = 0; frame < 3; ++frame) Frame(*piece);
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
   Press(*piece, BS, 51);  // empties line 12 and takes one character from line 11
   EXPECT_EQ(piece->cursorLine, 11);
   EXPECT_EQ(piece->cursorColumn, 19);
@@ -121,7 +121,7 @@ TEST_F(LinesPieceTest, EmptyPieceDrawsOnlyTheCursorAtTheStartOfLineZero) {
   EXPECT_NEAR(box.bottom, 384 - 0.05 * 768, 1);
   At(500);
   EXPECT_EQ(ReadDrawing(Frame(*piece)).strokes.size(), 4u);  // the outline
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
 }
 
 TEST_F(LinesPieceTest, LinesRiseAsColumnsSideBySideWithTheCursorBehindTheText) {

@@ -12,7 +12,7 @@ class PieceFixture : public testing::Test {
  protected:
   void SetUp() override {
     StartRenderer(1024, 768);
-    pieceClock = frameClock = 0;  // ElapsedMs() reads the virtual tick count
+    shell.pieceClock = shell.frameClock = 0;  // ElapsedMs() reads the virtual tick count
   }
   // Sets ElapsedMs() to ms.
   void At(uint32_t ms) { HeadlessAdvanceClock(ms - PlatformTickCount()); }

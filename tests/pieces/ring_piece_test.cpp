@@ -149,7 +149,7 @@ TEST_F(RingPieceTest, AFullRingKeepsAboutSeventeenCopiesInFlight) {
   }
   EXPECT_GE(InFlight(*piece), 16);
   EXPECT_LE(InFlight(*piece), 17);
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
 }
 
 }  // namespace

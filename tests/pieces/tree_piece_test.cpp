@@ -134,7 +134,7 @@ TEST_F(TreePieceTest, NewPieceDrawsOnlyTheCursorAroundTheRootRightOfTheCentre) {
   EXPECT_NEAR(box.right, 512 + 0.027 * 768, 1);
   EXPECT_NEAR(box.top, 384 - 0.02 * 768, 1);
   EXPECT_NEAR(box.bottom, 384 + 0.006 * 768, 1);
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
   At(500);
   EXPECT_EQ(ReadDrawing(Frame(*piece)).strokes.size(), 4u);  // the outline
 }
@@ -180,7 +180,7 @@ TEST_F(TreePieceTest, TypingBehindTheEndBranchesAtMinusAndPlus60) {
   EXPECT_LT(dBox.CentreY(), cBox.CentreY() - 5);
   EXPECT_GT(xBox.right, cBox.right);
   EXPECT_GT(xBox.CentreY(), cBox.CentreY() + 5);
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
 }
 
 TEST_F(TreePieceTest, LayoutSpreadsChildrenEvenly) {
@@ -282,7 +282,7 @@ TEST_F(TreePieceTest, IterativeDrawingMatchesTheRecursiveForm) {
       const std::string expected = Frame(recursive);
       ASSERT_EQ(Frame(iterative), expected) << "after delete, frame " << frame;
     }
-    EXPECT_EQ(transformDepth, 0);
+    EXPECT_EQ(renderer.transformDepth, 0);
   }
 }
 
@@ -305,10 +305,10 @@ TEST_F(TreePieceTest, TurnsNestedPastTheTransformStackAreDrawnTheSame) {
   // The same frame drawn with the stack nearly full: the last levels' pushes find no room.
   const int32_t startDepth = kTransformStackSize - 5;
   for (int32_t i = 0; i < startDepth; ++i) PushTransform();
-  const TransformState before = transformState;
+  const TransformState before = renderer.transformState;
   EXPECT_EQ(Frame(deep), expected);
-  EXPECT_EQ(transformDepth, startDepth);
-  EXPECT_EQ(std::memcmp(&transformState, &before, sizeof before), 0);
+  EXPECT_EQ(renderer.transformDepth, startDepth);
+  EXPECT_EQ(std::memcmp(&renderer.transformState, &before, sizeof before), 0);
   for (int32_t i = 0; i < startDepth; ++i) PopTransform();
 }
 
@@ -321,7 +321,7 @@ TEST_F(TreePieceTest, LongPastesDrawAndFreeWithoutExhaustingAStack) {
   EXPECT_EQ(CheckLinks(piece->root), 70001);
   EXPECT_EQ(piece->current->character, uint8_t(text.back()));
   piece->Draw();
-  EXPECT_EQ(transformDepth, 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
   piece->Key(BS);
   piece->Key('z');
   piece->Draw();
@@ -331,10 +331,10 @@ TEST_F(TreePieceTest, LongPastesDrawAndFreeWithoutExhaustingAStack) {
   auto ladder = std::make_unique<TreeProbe>();
   BuildLadder(*ladder, 70000);
   EXPECT_EQ(CheckLinks(ladder->root), 140001);
-  const TransformState before = transformState;
+  const TransformState before = renderer.transformState;
   for (int frame = 0; frame < 2; ++frame) ladder->Draw();
-  EXPECT_EQ(transformDepth, 0);
-  EXPECT_EQ(std::memcmp(&transformState, &before, sizeof before), 0);
+  EXPECT_EQ(renderer.transformDepth, 0);
+  EXPECT_EQ(std::memcmp(&renderer.transformState, &before, sizeof before), 0);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 # GDI and RasterLine / RasterPolygon on the same primitives, every pixel compared.
 add_executable(gdi_parity ${CMAKE_CURRENT_LIST_DIR}/gdi_parity.cpp)
-target_link_libraries(gdi_parity PRIVATE glyphorama_core gdi32)
+target_link_libraries(gdi_parity PRIVATE glyphorama_render gdi32)
 add_test(NAME windows.gdi_parity COMMAND gdi_parity)
 
 if(CMAKE_CROSSCOMPILING)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "render/render_state.h"
 #include "render/surface.h"
 #include "shell/saving.h"
 #include "shell/shell.h"
@@ -89,7 +90,7 @@ int RunReplay(const std::vector<ScriptCommand>& commands, const HeadlessConfig& 
           // A surface with a width or height of 0 has no pixels: a PBM of that size holds it, a
           // PNG cannot. One that could not be allocated has no picture to write at all.
           const Bitmap& pixels = SurfacePixels();
-          const int32_t width = surfaceRect.right, height = surfaceRect.bottom;
+          const int32_t width = renderer.surfaceWidth, height = renderer.surfaceHeight;
           const std::string size = std::to_string(width) + "x" + std::to_string(height);
           const bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
           std::string error;
@@ -123,10 +124,10 @@ int RunReplay(const std::vector<ScriptCommand>& commands, const HeadlessConfig& 
   if (outputs.progress) progress = std::make_unique<ProgressLine>(TurnsOf(commands));
   uint64_t presentedVersion = 0;
   bool presented = false;
-  HeadlessOnPresent([&](const Bitmap& surface) {
+  HeadlessOnPresent([&](const Bitmap& surface, uint64_t version) {
     [[maybe_unused]] const uint32_t tick = PlatformTickCount();
-    [[maybe_unused]] const bool unchanged = presented && surfaceVersion == presentedVersion;
-    presented = true, presentedVersion = surfaceVersion;
+    [[maybe_unused]] const bool unchanged = presented && version == presentedVersion;
+    presented = true, presentedVersion = version;
     int64_t frames = -1;
 #ifdef GLYPHORAMA_GIFLIB
     if (recorder) recorder->Present(surface, tick, unchanged), frames = recorder->FramesWritten();
