@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "render/export_reader.h"
 #include "render/output_file.h"
 
 namespace {
@@ -17,16 +18,17 @@ namespace {
 constexpr int kPageLeft = -629;
 constexpr int kPageTop = 224;
 
-bool IsFiniteNumber(const std::string& word) {
+bool IsFiniteNumber(std::string_view word) {
+  const std::string text(word);
   char* end = nullptr;
-  const double v = std::strtod(word.c_str(), &end);
-  return end != word.c_str() && *end == '\0' && std::isfinite(v);
+  const double v = std::strtod(text.c_str(), &end);
+  return end != text.c_str() && *end == '\0' && std::isfinite(v);
 }
 
 // CMYK as the RGB a screen shows for it, "#rrggbb".
-std::string RgbFromCmyk(const std::vector<std::string>& cmyk) {
+std::string RgbFromCmyk(const std::string_view (&cmyk)[4]) {
   double c[4];
-  for (int i = 0; i < 4; ++i) c[i] = std::clamp(std::strtod(cmyk[cmyk.size() - 4 + size_t(i)].c_str(), nullptr), 0.0, 1.0);
+  for (int i = 0; i < 4; ++i) c[i] = std::clamp(std::strtod(std::string(cmyk[i]).c_str(), nullptr), 0.0, 1.0);
   char rgb[8];
   std::snprintf(rgb, sizeof rgb, "#%02x%02x%02x", int(std::lround(255 * (1 - c[0]) * (1 - c[3]))),
                 int(std::lround(255 * (1 - c[1]) * (1 - c[3]))), int(std::lround(255 * (1 - c[2]) * (1 - c[3]))));
@@ -61,45 +63,33 @@ std::string SvgFromExport(std::string_view exportText, int32_t width, int32_t he
       // The page's y grows upward, the SVG's downward.
       << "<g transform=\"scale(1 -1)\" fill=\"none\" stroke=\"black\" stroke-width=\"1\">\n";
 
-  std::string stroke;                 // empty: black
-  std::vector<std::string> operands;  // numbers since the last operator
-  std::string path;                   // the d attribute being built
-  int points = 0;
-  bool drawable = true;
-  int depth = 0;
-  std::istringstream lines{std::string(exportText)};
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line[0] == '%') continue;  // header and trailer comments
-    std::istringstream words(line);
-    for (std::string word; words >> word;) {
-      if (word == "u") {
-        svg << "<g>\n";
-        ++depth;
-      } else if (word == "U") {
-        if (depth > 0) svg << "</g>\n", --depth;
-      } else if ((word == "m" || word == "l") && operands.size() >= 2) {
-        const std::string& x = operands[operands.size() - 2];
-        const std::string& y = operands.back();
-        if (word == "m") path.clear(), points = 0, drawable = true;
-        drawable = drawable && IsFiniteNumber(x) && IsFiniteNumber(y);
-        path += (word == "m" ? "M" : "L") + x + ' ' + y;
-        ++points;
-      } else if (word == "B") {
-        if (drawable && points >= 2) {
-          svg << "<path d=\"" << path << (points >= 3 ? "Z\" fill=\"black\" fill-rule=\"evenodd\"" : "\"");
-          if (!stroke.empty()) svg << " stroke=\"" << stroke << '"';
-          svg << "/>\n";
-        }
-        path.clear(), points = 0;
-      } else if (word == "K" && operands.size() >= 4) {
-        stroke = RgbFromCmyk(operands);
-      } else {
-        operands.push_back(word);
-        continue;
-      }
-      operands.clear();
+  // The groups become nested <g>; each path a <path>, in the colour last set.
+  struct Converter : ExportReader {
+    std::ostringstream& svg;
+    std::string stroke;  // empty: black
+    int depth = 0;
+    explicit Converter(std::ostringstream& out) : svg(out) {}
+    void OpenGroup() override {
+      svg << "<g>\n";
+      ++depth;
     }
-  }
+    void CloseGroup() override {
+      if (depth > 0) svg << "</g>\n", --depth;
+    }
+    void Path(const std::vector<ExportPoint>& points) override {
+      if (points.size() < 2) return;
+      for (const ExportPoint& p : points)
+        if (!IsFiniteNumber(p.x) || !IsFiniteNumber(p.y)) return;  // a point the surface could not draw
+      svg << "<path d=\"";
+      for (size_t i = 0; i < points.size(); ++i) svg << (i == 0 ? "M" : "L") << points[i].x << ' ' << points[i].y;
+      svg << (points.size() >= 3 ? "Z\" fill=\"black\" fill-rule=\"evenodd\"" : "\"");
+      if (!stroke.empty()) svg << " stroke=\"" << stroke << '"';
+      svg << "/>\n";
+    }
+    void Colour(const std::string_view (&cmyk)[4]) override { stroke = RgbFromCmyk(cmyk); }
+  } converter(svg);
+  ReadExport(exportText, converter);
+  int depth = converter.depth;
   for (; depth > 0; --depth) svg << "</g>\n";
   svg << "</g>\n</svg>\n";
   return svg.str();

@@ -7,9 +7,10 @@
 
 #include <algorithm>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "render/export_reader.h"
 
 struct PathPoint {
   double x, y;
@@ -47,39 +48,34 @@ struct Drawing {
 };
 
 inline Drawing ReadDrawing(const std::string& words) {
-  struct Group {
-    bool hasGroup = false, hasPolygon = false;
-    std::vector<Path> strokes;
-  };
-  Drawing drawing;
-  std::vector<Group> groups;
-  std::vector<double> numbers;
-  Path path;
-  std::istringstream in(words);
-  for (std::string word; in >> word;) {
-    if (word == "u") {
+  struct Reader : ExportReader {
+    struct Group {
+      bool hasGroup = false, hasPolygon = false;
+      std::vector<::Path> strokes;
+    };
+    Drawing drawing;
+    std::vector<Group> groups;
+    void OpenGroup() override {
       if (!groups.empty()) groups.back().hasGroup = true;
       groups.emplace_back();
-    } else if (word == "U") {
+    }
+    void CloseGroup() override {
       if (!groups.back().hasGroup && !groups.back().hasPolygon && !groups.back().strokes.empty())
         drawing.glyphs.push_back(groups.back().strokes);
       groups.pop_back();
-    } else if (word == "m" || word == "l") {
-      if (word == "m") path.clear();
-      path.push_back({numbers.at(0) + 629, 224 - numbers.at(1)});
-      numbers.clear();
-    } else if (word == "B") {
+    }
+    void Path(const std::vector<ExportPoint>& points) override {
+      ::Path path;
+      for (const ExportPoint& p : points) path.push_back({std::stod(std::string(p.x)) + 629, 224 - std::stod(std::string(p.y))});
       const bool stroke = path.size() == 2;
       (stroke ? drawing.strokes : drawing.polygons).push_back(path);
-      if (!groups.empty()) {
-        if (stroke)
-          groups.back().strokes.push_back(path);
-        else
-          groups.back().hasPolygon = true;
-      }
-    } else {
-      numbers.push_back(std::stod(word));
+      if (groups.empty()) return;
+      if (stroke)
+        groups.back().strokes.push_back(path);
+      else
+        groups.back().hasPolygon = true;
     }
-  }
-  return drawing;
+  } reader;
+  ReadExport(words, reader);
+  return reader.drawing;
 }
