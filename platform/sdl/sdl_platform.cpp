@@ -7,10 +7,6 @@
 // equals the last one shown copies nothing, and otherwise only the rows that changed.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
-#include <SDL_syswm.h>
-#if defined(SDL_VIDEO_DRIVER_X11)
-#include <poll.h>
-#endif
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +19,7 @@
 #include "platform/expand_surface.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_session.h"
 #include "render/raster.h"
 #include "render/surface.h"
 #include "shell/shell.h"
@@ -35,54 +32,6 @@ namespace {
 
 PlatformWindow mainSdlWindow;
 std::optional<int32_t> quitCode;
-
-// On X, a turn that finds nothing in SDL's queue waits on the connection's socket itself: one
-// system call, where SDL's own wait pumps the connection (several) on every turn. SDL still
-// reads every event; it is pumped whenever the socket has something, whenever Xlib holds events
-// it has already read, and every kPumpTurns turns in any case (signals, SDL's own events).
-// Xlib's two calls are looked up in the library SDL has loaded, so the program links no X
-// library itself.
-#if defined(SDL_VIDEO_DRIVER_X11)
-Display* xDisplay = nullptr;
-int (*xEventsQueued)(Display*, int) = nullptr;
-int (*xFlush)(Display*) = nullptr;
-constexpr int kPumpTurns = 50;
-int turnsSincePump = 0;
-#endif
-
-void FindDisplayConnection(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  xDisplay = nullptr;
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  void* xlib = SDL_LoadObject("libX11.so.6");
-  if (!xlib) return;
-  xEventsQueued = reinterpret_cast<int (*)(Display*, int)>(SDL_LoadFunction(xlib, "XEventsQueued"));
-  xFlush = reinterpret_cast<int (*)(Display*)>(SDL_LoadFunction(xlib, "XFlush"));
-  if (xEventsQueued && xFlush) xDisplay = info.info.x11.display;
-#else
-  (void)window;
-#endif
-}
-
-// Waits at most 1 ms for input; true when SDL should look for events.
-bool WaitForInput() {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  if (xDisplay) {
-    if (++turnsSincePump >= kPumpTurns) {
-      turnsSincePump = 0;
-      return true;
-    }
-    if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
-    if (xEventsQueued(xDisplay, QueuedAlready) > 0) return true;
-    xFlush(xDisplay);
-    pollfd socket = {ConnectionNumber(xDisplay), POLLIN, 0};
-    return poll(&socket, 1, 1) != 0;  // readable, or interrupted by a signal
-  }
-#endif
-  return SDL_WaitEventTimeout(nullptr, 1) != 0;
-}
 
 // What the window shows now, to skip copies that would change nothing and to copy only the
 // rows that changed.
@@ -175,7 +124,7 @@ bool PlatformGetMessage(PlatformMessage* out) {
     }
     // Waits for input at most 1 ms; nothing waiting: a paint message, as the unvalidated window
     // keeps asking for one.
-    if (!WaitForInput() || !SDL_PollEvent(&event)) {
+    if (!NextEvent(&event)) {
       *out = Message(msg::kPaint);
       return true;
     }

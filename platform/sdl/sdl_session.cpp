@@ -1,0 +1,60 @@
+#include "platform/sdl/sdl_session.h"
+
+#include <SDL_syswm.h>
+#include <poll.h>
+
+namespace {
+
+// On X, a turn that finds nothing in SDL's queue waits on the connection's socket itself: one
+// system call, where SDL's own wait pumps the connection (several) on every turn. SDL still
+// reads every event; it is pumped whenever the socket has something, whenever Xlib holds events
+// it has already read, and every kPumpTurns turns in any case (SDL's own events).
+// Xlib's two calls are looked up in the library SDL has loaded, so the program links no X
+// library itself.
+#if defined(SDL_VIDEO_DRIVER_X11)
+Display* xDisplay = nullptr;
+int (*xEventsQueued)(Display*, int) = nullptr;
+int (*xFlush)(Display*) = nullptr;
+constexpr int kPumpTurns = 50;
+int turnsSincePump = 0;
+
+// Waits at most 1 ms for input on the X connection; true when SDL should look for events.
+bool WaitForX() {
+  if (++turnsSincePump >= kPumpTurns) {
+    turnsSincePump = 0;
+    return true;
+  }
+  if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+  if (xEventsQueued(xDisplay, QueuedAlready) > 0) return true;
+  xFlush(xDisplay);
+  pollfd socket = {ConnectionNumber(xDisplay), POLLIN, 0};
+  return poll(&socket, 1, 1) != 0;  // readable, or interrupted by a signal
+}
+#endif
+
+}  // namespace
+
+void FindDisplayConnection(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  xDisplay = nullptr;
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  void* xlib = SDL_LoadObject("libX11.so.6");
+  if (!xlib) return;
+  xEventsQueued = reinterpret_cast<int (*)(Display*, int)>(SDL_LoadFunction(xlib, "XEventsQueued"));
+  xFlush = reinterpret_cast<int (*)(Display*)>(SDL_LoadFunction(xlib, "XFlush"));
+  if (xEventsQueued && xFlush) xDisplay = info.info.x11.display;
+#else
+  (void)window;
+#endif
+}
+
+bool NextEvent(SDL_Event* event) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (xDisplay) return WaitForX() && SDL_PollEvent(event);
+#endif
+  // SDL's wait takes the event it finds. Waiting without somewhere to put it (SDL 2.26) left poll
+  // sentinels in SDL's queue on every turn, until the full queue dropped every event, the quit too.
+  return SDL_WaitEventTimeout(event, 1) != 0;
+}
