@@ -1,9 +1,10 @@
 // The SDL program's turns against SDL's event queue: turns take events in order and leave nothing
-// behind however many there are. The suite runs on SDL's offscreen driver, the one SDL picks when
-// no display can be reached, unless SDL_VIDEODRIVER names another (it runs again under Xvfb on
-// x11).
+// behind however many there are, and SIGINT and SIGTERM are seen whatever the queue holds. The
+// suite runs on SDL's offscreen driver, the one SDL picks when no display can be reached, unless
+// SDL_VIDEODRIVER names another (it runs again under Xvfb on x11).
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <vector>
 
@@ -18,6 +19,9 @@ class SdlSession : public testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // As the program starts: SIGINT and SIGTERM at their defaults, so SDL installs its handlers.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     window = SDL_CreateWindow("Glyphorama", 0, 0, 320, 200, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -25,6 +29,9 @@ class SdlSession : public testing::Test {
     TakeWaitingEvents();
   }
   void TearDown() override {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    TakeQuitSignal();
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
   }
@@ -108,6 +115,49 @@ TEST_F(SdlSession, TurnsTakeEveryEventInOrder) {
   for (int32_t i = 0; i < pushed; ++i) ASSERT_EQ(taken[size_t(i)], i) << "out of order at " << i;
   TakeWaitingEvents();
   EXPECT_EQ(Room(), roomBefore);
+}
+
+// SDL's own handlers push a quit event, which a full queue drops; the program's are seen on the
+// next turn whatever the queue holds. A signal ignored when the program started stays ignored.
+TEST_F(SdlSession, QuitSignalsAreSeenWhateverTheQueueHolds) {
+  struct Row {
+    int signal;
+    bool startsIgnored;
+    bool queueFull;
+    int seen;
+  };
+  const Row rows[] = {
+      {SIGTERM, false, false, SIGTERM}, {SIGTERM, false, true, SIGTERM}, {SIGINT, false, false, SIGINT},
+      {SIGINT, false, true, SIGINT},    {SIGINT, true, false, 0},        {SIGTERM, true, true, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "signal " << row.signal << (row.startsIgnored ? ", ignored" : "")
+                                    << (row.queueFull ? ", queue full" : ""));
+    if (row.startsIgnored) std::signal(row.signal, SIG_IGN);
+    CatchQuitSignals();
+    if (row.queueFull) {
+      EXPECT_GT(Fill(), 0);
+    }
+    std::raise(row.signal);
+    EXPECT_EQ(TakeQuitSignal(), row.seen);
+    EXPECT_EQ(TakeQuitSignal(), 0);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    std::signal(row.signal, SIG_DFL);
+  }
+}
+
+// A second signal of the same kind ends the program at once, as if it were not caught.
+TEST_F(SdlSession, SecondQuitSignalEndsTheProgramAtOnce) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    EXPECT_EXIT(
+        {
+          CatchQuitSignals();
+          std::raise(signal);
+          std::raise(signal);
+          std::_Exit(0);
+        },
+        testing::KilledBySignal(signal), "");
+  }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 //
 // The loop never blocks: a turn that finds no event gets a paint message, as an unvalidated
 // window would, after waiting at most 1 ms for input to spare the processor. A present whose picture
-// equals the last one shown copies nothing, and otherwise only the rows that changed.
+// equals the last one shown copies nothing, and otherwise only the rows that changed. SIGINT and
+// SIGTERM end it as Escape does (sdl_session.h).
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
@@ -118,6 +119,9 @@ void PlatformSetCursorPos(int32_t x, int32_t y) { SDL_WarpMouseGlobal(x, y); }
 bool PlatformGetMessage(PlatformMessage* out) {
   SDL_Event event;
   for (;;) {
+    // SIGINT or SIGTERM ends the program as Escape does, with the code a shell reports for a
+    // program that signal ended.
+    if (const int signal = TakeQuitSignal()) PlatformPostQuitMessage(128 + signal);
     if (quitCode) {
       *out = Message(0, uintptr_t(uint32_t(*quitCode)));
       return false;
@@ -206,6 +210,7 @@ int main() {
   // The window's own framebuffer (shared memory on X11), not a software-rendered GL texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 0;  // no display: nothing to show, nothing said
+  CatchQuitSignals();
   const int code = RunProgram();
   SDL_Quit();
   return code;

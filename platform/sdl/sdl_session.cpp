@@ -2,8 +2,16 @@
 
 #include <SDL_syswm.h>
 #include <poll.h>
+#include <signal.h>
+
+#include <cstring>
+#include <initializer_list>
 
 namespace {
+
+volatile sig_atomic_t quitSignal = 0;
+
+extern "C" void OnQuitSignal(int signal) { quitSignal = signal; }
 
 // On X, a turn that finds nothing in SDL's queue waits on the connection's socket itself: one
 // system call, where SDL's own wait pumps the connection (several) on every turn. SDL still
@@ -33,6 +41,27 @@ bool WaitForX() {
 #endif
 
 }  // namespace
+
+void CatchQuitSignals() {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    // Started with the signal ignored (a background job of a script): it stays ignored. Any other
+    // handler now is SDL's, which pushes a quit event that a full queue drops.
+    struct sigaction now;
+    if (sigaction(signal, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+int TakeQuitSignal() {
+  const int signal = quitSignal;
+  if (signal) quitSignal = 0;
+  return signal;
+}
 
 void FindDisplayConnection(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)

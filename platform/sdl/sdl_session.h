@@ -1,7 +1,18 @@
-// What the SDL program needs around its loop: the wait for input between turns.
+// What the SDL program needs around its loop: the wait for input between turns, and SIGINT and
+// SIGTERM taken as requests to quit.
+//
+// Limits: SDL's own signal handlers push a quit event into SDL's queue, which is lost when the
+// queue is full; CatchQuitSignals replaces them with a flag that the loop reads on every turn.
 #pragma once
 
 #include <SDL.h>
+
+// From now on SIGINT and SIGTERM set the flag TakeQuitSignal reads, whatever SDL's queue holds; a
+// second one of the same kind ends the program at once. A signal ignored by whoever started the
+// program stays ignored.
+void CatchQuitSignals();
+// The signal (SIGINT or SIGTERM) caught since the last call, or 0.
+int TakeQuitSignal();
 
 // Learns the window's connection to the X server, for the wait on its socket. Harmless on any
 // other display.
