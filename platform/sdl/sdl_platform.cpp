@@ -4,8 +4,9 @@
 //
 // The loop never blocks: a turn that finds no event gets a paint message, as an unvalidated
 // window would, after waiting at most 1 ms for input to spare the processor. A present whose picture
-// equals the last one shown copies nothing, and otherwise only the rows that changed. SIGINT and
-// SIGTERM end it as Escape does (sdl_session.h).
+// equals the last one shown copies nothing, and otherwise only the rows that changed. Where no
+// window can be shown the program says why and ends with code 1; SIGINT and SIGTERM end it as
+// Escape does (sdl_session.h).
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
@@ -209,7 +210,7 @@ void PlatformReleaseWindow(PlatformWindow* window) {
 int main() {
   // The window's own framebuffer (shared memory on X11), not a software-rendered GL texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 0;  // no display: nothing to show, nothing said
+  if (!OpenDisplay()) return 1;  // said why on stderr
   CatchQuitSignals();
   const int code = RunProgram();
   SDL_Quit();

@@ -4,10 +4,51 @@
 #include <poll.h>
 #include <signal.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 namespace {
+
+// Drivers SDL falls back to when no display can be reached: they show nothing.
+bool ShowsNothing(const char* driver) {
+  for (const char* name : {"offscreen", "dummy", "evdev"})
+    if (SDL_strcasecmp(driver, name) == 0) return true;
+  return false;
+}
+
+// Whether a Wayland connection could be attempted at all: without XDG_RUNTIME_DIR only an absolute
+// socket path or an inherited socket can be reached, and libwayland writes a complaint to stderr
+// when it tries without.
+bool WaylandReachable() {
+  const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+  const char* socketName = std::getenv("WAYLAND_DISPLAY");
+  return (runtimeDir && *runtimeDir) || (socketName && socketName[0] == '/') || std::getenv("WAYLAND_SOCKET");
+}
+
+// SDL's video drivers that could show the window, in SDL's order, separated by commas.
+std::string DriversToTry() {
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* driver = SDL_GetVideoDriver(i);
+    if (!driver || ShowsNothing(driver)) continue;
+    if (SDL_strcasecmp(driver, "wayland") == 0 && !WaylandReachable()) continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += driver;
+  }
+  return drivers;
+}
+
+// Why no display could be opened, from what the environment names.
+std::string NoDisplayReason() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string reason = x && *x ? std::string("cannot connect to display ") + x : "DISPLAY is not set";
+  if (wayland && *wayland) reason += std::string("; cannot connect to Wayland display ") + wayland;
+  return "no display (" + reason + ")";
+}
 
 volatile sig_atomic_t quitSignal = 0;
 
@@ -41,6 +82,25 @@ bool WaitForX() {
 #endif
 
 }  // namespace
+
+bool OpenDisplay() {
+  // A driver the user names is tried as named; otherwise only those that can show a window.
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  const std::string drivers = named && *named ? std::string() : DriversToTry();
+  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  std::string reason;
+  if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && !ShowsNothing(driver)) return true;
+    reason = std::string("the ") + (driver ? driver : "chosen") + " video driver shows nothing";
+  } else {
+    reason = named && *named ? SDL_GetError() : NoDisplayReason();
+  }
+  if (named && *named) reason += std::string(" (SDL_VIDEODRIVER=") + named + ")";
+  SDL_Quit();
+  std::fprintf(stderr, "glyphorama: cannot open a window: %s\n", reason.c_str());
+  return false;
+}
 
 void CatchQuitSignals() {
   for (const int signal : {SIGINT, SIGTERM}) {
