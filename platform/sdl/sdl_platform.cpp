@@ -4,13 +4,11 @@
 //
 // The loop never blocks: a turn that finds no event gets a paint message, as an unvalidated
 // window would, after waiting at most 1 ms for input to spare the processor. A present whose picture
-// equals the last one shown copies nothing, and otherwise only the rows that changed.
+// equals the last one shown copies nothing, and otherwise only the rows that changed. Where no
+// window can be shown the program says why and ends with code 1; SIGINT and SIGTERM end it as
+// Escape does (sdl_session.h).
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
-#include <SDL_syswm.h>
-#if defined(SDL_VIDEO_DRIVER_X11)
-#include <poll.h>
-#endif
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +21,7 @@
 #include "platform/expand_surface.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_session.h"
 #include "render/raster.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
@@ -35,54 +34,6 @@ namespace {
 
 PlatformWindow mainSdlWindow;
 std::optional<int32_t> quitCode;
-
-// On X, a turn that finds nothing in SDL's queue waits on the connection's socket itself: one
-// system call, where SDL's own wait pumps the connection (several) on every turn. SDL still
-// reads every event; it is pumped whenever the socket has something, whenever Xlib holds events
-// it has already read, and every kPumpTurns turns in any case (signals, SDL's own events).
-// Xlib's two calls are looked up in the library SDL has loaded, so the program links no X
-// library itself.
-#if defined(SDL_VIDEO_DRIVER_X11)
-Display* xDisplay = nullptr;
-int (*xEventsQueued)(Display*, int) = nullptr;
-int (*xFlush)(Display*) = nullptr;
-constexpr int kPumpTurns = 50;
-int turnsSincePump = 0;
-#endif
-
-void FindDisplayConnection(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  xDisplay = nullptr;
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  void* xlib = SDL_LoadObject("libX11.so.6");
-  if (!xlib) return;
-  xEventsQueued = reinterpret_cast<int (*)(Display*, int)>(SDL_LoadFunction(xlib, "XEventsQueued"));
-  xFlush = reinterpret_cast<int (*)(Display*)>(SDL_LoadFunction(xlib, "XFlush"));
-  if (xEventsQueued && xFlush) xDisplay = info.info.x11.display;
-#else
-  (void)window;
-#endif
-}
-
-// Waits at most 1 ms for input; true when SDL should look for events.
-bool WaitForInput() {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  if (xDisplay) {
-    if (++turnsSincePump >= kPumpTurns) {
-      turnsSincePump = 0;
-      return true;
-    }
-    if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
-    if (xEventsQueued(xDisplay, QueuedAlready) > 0) return true;
-    xFlush(xDisplay);
-    pollfd socket = {ConnectionNumber(xDisplay), POLLIN, 0};
-    return poll(&socket, 1, 1) != 0;  // readable, or interrupted by a signal
-  }
-#endif
-  return SDL_WaitEventTimeout(nullptr, 1) != 0;
-}
 
 // What the window shows now, to skip copies that would change nothing and to copy only the
 // rows that changed.
@@ -169,13 +120,16 @@ void PlatformSetCursorPos(int32_t x, int32_t y) { SDL_WarpMouseGlobal(x, y); }
 bool PlatformGetMessage(PlatformMessage* out) {
   SDL_Event event;
   for (;;) {
+    // SIGINT or SIGTERM ends the program as Escape does, with the code a shell reports for a
+    // program that signal ended.
+    if (const int signal = TakeQuitSignal()) PlatformPostQuitMessage(128 + signal);
     if (quitCode) {
       *out = Message(0, uintptr_t(uint32_t(*quitCode)));
       return false;
     }
     // Waits for input at most 1 ms; nothing waiting: a paint message, as the unvalidated window
     // keeps asking for one.
-    if (!WaitForInput() || !SDL_PollEvent(&event)) {
+    if (!NextEvent(&event)) {
       *out = Message(msg::kPaint);
       return true;
     }
@@ -257,7 +211,8 @@ int main(int argc, char** argv) {
   if (int code; !HandleCommandLine(argc, argv, &code)) return code;
   // The window's own framebuffer (shared memory on X11), not a software-rendered GL texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 0;  // no display: nothing to show, nothing said
+  if (!OpenDisplay()) return 1;  // said why on stderr
+  CatchQuitSignals();
   const int code = RunProgram();
   SDL_Quit();
   return code;
