@@ -25,8 +25,6 @@ std::string ReadFile(const fs::path& path) {
   return s.str();
 }
 
-void PutFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
 class OutputFileTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -77,6 +75,8 @@ TEST_F(OutputFileTest, FailuresSayWhy) {
 }
 
 #ifndef _WIN32
+
+void PutFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 TEST_F(OutputFileTest, SymbolicLinksAreWrittenThrough) {
   fs::create_directories(dir / "real");

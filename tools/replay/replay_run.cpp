@@ -124,7 +124,7 @@ int RunReplay(const std::vector<ScriptCommand>& commands, const HeadlessConfig& 
   if (outputs.progress) progress = std::make_unique<ProgressLine>(TurnsOf(commands));
   uint64_t presentedVersion = 0;
   bool presented = false;
-  HeadlessOnPresent([&](const Bitmap& surface, uint64_t version) {
+  HeadlessOnPresent([&]([[maybe_unused]] const Bitmap& surface, uint64_t version) {
     [[maybe_unused]] const uint32_t tick = PlatformTickCount();
     [[maybe_unused]] const bool unchanged = presented && version == presentedVersion;
     presented = true, presentedVersion = version;
