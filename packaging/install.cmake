@@ -26,6 +26,10 @@ if(NOT WIN32)
     list(APPEND pages ${compressed})
   endforeach()
   add_custom_target(manual_pages ALL DEPENDS ${pages})
+  # Whatever builds a program builds the pages too, so that any build that makes the programs
+  # (scripts/run builds only those) makes a whole install.
+  add_dependencies(glyphorama manual_pages)
+  add_dependencies(glyphorama-replay manual_pages)
 endif()
 
 set(CPACK_PACKAGE_NAME glyphorama)
