@@ -59,4 +59,9 @@ include(CPack)
 if(GLYPHORAMA_TESTS AND NOT WIN32 AND NOT GLYPHORAMA_SANITIZE)
   add_test(NAME packaging
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_package.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/packaging-check)
+  # The README's commands, run as written in a fresh clone: scripts/run, then the Installing
+  # section's (into a scratch prefix; apt simulated). The clone's build is most of its time.
+  add_test(NAME readme_commands
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_readme.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/readme-check)
+  set_tests_properties(readme_commands PROPERTIES TIMEOUT 1500 SKIP_RETURN_CODE 77)
 endif()
