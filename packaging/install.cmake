@@ -1,10 +1,17 @@
 # Installing and packaging. `cmake --install` puts glyphorama and glyphorama-replay in bin/ and,
 # on Linux, the desktop entry, the icon and the manual pages where a desktop and man find them;
-# CPack makes a .deb on Linux (its dependencies read from the programs' libraries) and a .zip of
-# the programs for Windows.
+# CPack makes a .deb on Linux (its dependencies read from the programs' libraries) and for
+# Windows a .zip of the programs and a short readme, side by side in one folder.
 include(GNUInstallDirs)
 
-install(TARGETS glyphorama glyphorama-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(WIN32)
+  install(TARGETS glyphorama glyphorama-replay RUNTIME DESTINATION .)
+  # The readme in Windows' line ends, so that every Notepad shows its lines.
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/windows-readme.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
+else()
+  install(TARGETS glyphorama glyphorama-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 if(NOT WIN32)
   set(packaging ${CMAKE_CURRENT_LIST_DIR})
