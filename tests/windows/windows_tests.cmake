@@ -27,3 +27,8 @@ if(CMAKE_CROSSCOMPILING)
   list(REMOVE_ITEM wineTests windows.wine_prefix)
   set_tests_properties(${wineTests} PROPERTIES FIXTURES_REQUIRED wine)
 endif()
+
+# The .zip that CPack makes: the programs and their readme, and the programs' icon in each.
+add_test(NAME windows.package
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/package.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}/platform/win32/glyphorama.ico
+          ${CMAKE_OBJDUMP} ${CMAKE_CURRENT_BINARY_DIR}/windows_package)
