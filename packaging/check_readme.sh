@@ -38,6 +38,7 @@ run=$(awk '/^```/ { if (++fences == 2) exit; next } fences == 1 { sub(/[ \t]+#.*
   grep -x 'scripts/run') || fail "the README's first block has no line scripts/run"
 
 export XDG_RUNTIME_DIR=$work SDL_AUDIODRIVER=dummy
+unset WAYLAND_DISPLAY  # the program's window on the virtual screen only
 exec 3> >(cat > "$work/display.txt")
 Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 > "$work/xvfb.log" 2>&1 &
 xvfb=$! app=
@@ -93,4 +94,4 @@ installed=(
   share/man/man1/glyphorama-replay.1.gz
 )
 for f in "${installed[@]}"; do [ -e "$prefix/$f" ] || fail "$f not installed"; done
-echo "README commands: ok (${commands[*]})"
+echo "README commands: ok ($run, then the ${#commands[@]} commands of Installing)"
