@@ -45,7 +45,8 @@ xvfb=$! app=
 trap 'kill $xvfb 2>/dev/null; [ -n "$app" ] && kill $app 2>/dev/null; true' EXIT
 for _ in $(seq 100); do [ -s "$work/display.txt" ] && break; sleep 0.1; done
 [ -s "$work/display.txt" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display.txt")"
+display=$(head -n1 "$work/display.txt")
+export DISPLAY=":$display"
 
 echo "\$ $run"
 (cd "$clone" && exec bash -c "$run") > "$work/run.log" 2>&1 &

@@ -19,13 +19,14 @@ zips=("$work"/package/*.zip)
 top=$(basename "${zips[0]}" .zip)
 listed=$(unzip -Z1 "${zips[0]}" | grep -v '/$' | sort)
 expected=$(printf '%s\n' "$top/README.txt" "$top/glyphorama-replay.exe" "$top/glyphorama.exe" | sort)
-[ "$listed" = "$expected" ] || fail "the .zip holds $(echo $listed), not $(echo $expected)"
+[ "$listed" = "$expected" ] || fail "the .zip holds $(paste -sd' ' <<<"$listed"), not $(paste -sd' ' <<<"$expected")"
 unzip -q "${zips[0]}" -d "$work/unpacked"
 folder=$work/unpacked/$top
 
 readme=$folder/README.txt
-! grep -q $'[^\r]$\|^$' "$readme" && [ "$(tail -c 2 "$readme" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
+if grep -q $'[^\r]$\|^$' "$readme" || [ "$(tail -c 2 "$readme" | od -An -tx1 | tr -d ' ')" != 0d0a ]; then
   fail "README.txt has a line not ended by CR LF"
+fi
 ! grep -q '@' "$readme" || fail "README.txt has a placeholder left: $(grep '@' "$readme")"
 for words in '0 to 9' 'Ctrl+S' 'glphrmNNNNNNNNNN.ai' 'Ctrl+V' 'Escape' 'glyphorama-replay.exe'; do
   grep -qF "$words" "$readme" || fail "README.txt does not name $words"
@@ -49,4 +50,4 @@ for program in glyphorama.exe glyphorama-replay.exe; do
       index($exe, substr($ico, $offset, $size)) >= 0 or die "the icon image " . ($width || 256) . " wide is not in $ARGV[1]\n";
     }' "$icon" "$exe" || fail "$program lacks the program's icon"
 done
-echo "windows package: ok ($(basename "${zips[0]}"): $(echo $listed))"
+echo "windows package: ok ($(basename "${zips[0]}"): $(paste -sd' ' <<<"$listed"))"
