@@ -1,10 +1,17 @@
 # Installing and packaging. `cmake --install` puts glyphorama and glyphorama-replay in bin/ and,
 # on Linux, the desktop entry, the icon and the manual pages where a desktop and man find them;
-# CPack makes a .deb on Linux (its dependencies read from the programs' libraries) and a .zip of
-# the programs for Windows.
+# CPack makes a .deb on Linux (its dependencies read from the programs' libraries) and for
+# Windows a .zip of the programs and a short readme, side by side in one folder.
 include(GNUInstallDirs)
 
-install(TARGETS glyphorama glyphorama-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(WIN32)
+  install(TARGETS glyphorama glyphorama-replay RUNTIME DESTINATION .)
+  # The readme in Windows' line ends, so that every Notepad shows its lines.
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/windows-readme.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
+else()
+  install(TARGETS glyphorama glyphorama-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 if(NOT WIN32)
   set(packaging ${CMAKE_CURRENT_LIST_DIR})
@@ -26,6 +33,10 @@ if(NOT WIN32)
     list(APPEND pages ${compressed})
   endforeach()
   add_custom_target(manual_pages ALL DEPENDS ${pages})
+  # Whatever builds a program builds the pages too, so that any build that makes the programs
+  # (scripts/run builds only those) makes a whole install.
+  add_dependencies(glyphorama manual_pages)
+  add_dependencies(glyphorama-replay manual_pages)
 endif()
 
 set(CPACK_PACKAGE_NAME glyphorama)
@@ -55,4 +66,9 @@ include(CPack)
 if(GLYPHORAMA_TESTS AND NOT WIN32 AND NOT GLYPHORAMA_SANITIZE)
   add_test(NAME packaging
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_package.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/packaging-check)
+  # The README's commands, run as written in a fresh clone: scripts/run, then the Installing
+  # section's (into a scratch prefix; apt simulated). The clone's build is most of its time.
+  add_test(NAME readme_commands
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_readme.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/readme-check)
+  set_tests_properties(readme_commands PROPERTIES TIMEOUT 1500 SKIP_RETURN_CODE 77)
 endif()

@@ -2,8 +2,9 @@
 // real Win32 API (built with MinGW-w64).
 //
 // Start-up runs in the shell's order: the cursor hidden, the desktop's rectangle, the window
-// class "w", the borderless window the size of the desktop, its device context, the cursor
-// parked just outside the bottom-right corner. The class's window procedure hands every message
+// class "w" (with the system's icon), the borderless window the size of the desktop (given the
+// program's own icon, for the taskbar and Alt+Tab), its device context, the cursor parked just
+// outside the bottom-right corner. The class's window procedure hands every message
 // to the shell's WindowProc, which answers paint messages without validating the window: the
 // update region is never emptied, so GetMessageA always has a paint message ready and the loop
 // never blocks.
@@ -24,6 +25,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/win32/resource_ids.h"
 #include "render/raster.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
@@ -70,6 +72,22 @@ LRESULT CALLBACK ClassWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
   return LRESULT(WindowProc(&mainWin32Window, uint32_t(message), uintptr_t(wParam), intptr_t(lParam)));
 }
 
+// Gives the window the program's own icon, large for Alt+Tab and the taskbar, small for the
+// taskbar's small buttons; the class keeps the system's icon.
+void SetProgramIcon(HWND window) {
+  const struct {
+    WPARAM which;
+    int width, height;
+  } icons[] = {{ICON_BIG, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)},
+               {ICON_SMALL, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)}};
+  for (const auto& icon : icons) {
+    // Shared: the system keeps the icon for as long as the program runs.
+    HANDLE image = LoadImageA(instance, MAKEINTRESOURCEA(GLYPHORAMA_ICON), IMAGE_ICON, icon.width, icon.height,
+                              LR_DEFAULTCOLOR | LR_SHARED);
+    if (image) SendMessageA(window, WM_SETICON, icon.which, LPARAM(image));
+  }
+}
+
 }  // namespace
 
 uint32_t PlatformTickCount() { return GetTickCount(); }
@@ -104,6 +122,7 @@ PlatformWindow* PlatformCreateWindow(int32_t width, int32_t height) {
     return nullptr;
   }
   mainWin32Window.window = window;
+  SetProgramIcon(window);
   ShowWindow(window, showCommand);
   UpdateWindow(window);
   mainWin32Window.dc = GetDC(window);

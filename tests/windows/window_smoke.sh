@@ -6,9 +6,12 @@
 #     pieces: the glyphs of the export that Ctrl+S then writes are those of the same keys replayed;
 #   - that export's header, colour line and trailer are byte for byte the Linux program's, and
 #     its border is the one of a 1024 x 768 screen;
+#   - the window shows the program's icon: each image that Wine hands to X for it (the large and
+#     the small one) is the image of that size in ICON;
 #   - Escape ends the program with exit code 0, and so does the system's close command (Alt+F4).
-# Usage: window_smoke.sh PROGRAM REPLAY WINE_RUN WINEPREFIX LINUX_EXPORT WORKDIR
-#   WINE_RUN runs a console .exe with no display; LINUX_EXPORT is an export made on Linux.
+# Usage: window_smoke.sh PROGRAM REPLAY WINE_RUN WINEPREFIX LINUX_EXPORT WORKDIR ICON
+#   WINE_RUN runs a console .exe with no display; LINUX_EXPORT is an export made on Linux; ICON
+#   is the program's .ico.
 set -euo pipefail
 program=$(realpath "$1")
 replay=$(realpath "$2")
@@ -16,6 +19,7 @@ wineRun=$(realpath "$3")
 export WINEPREFIX=$(realpath -m "$4")
 linuxExport=$(realpath "$5")
 work=$6
+icon=$(realpath "$7")
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 rm -rf "$work" && mkdir -p "$work/run" "$work/replay" && cd "$work"
 
@@ -93,6 +97,28 @@ Ended() {
 }
 
 Start
+
+# The window's icons as Wine gives them to X (_NET_WM_ICON: a width, a height and as many
+# pixels in alpha, red, green, blue, for each size), one PAM file each.
+window=$(xdotool search --name '^w$' | head -n1)
+xprop -id "$window" -notype 32c _NET_WM_ICON | perl -e '
+  my $line = <STDIN>; $line =~ s/^[^=]*= // or exit;
+  my @values = split /,\s*/, $line;
+  while (@values >= 2) {
+    my ($width, $height) = splice(@values, 0, 2);
+    open(my $out, ">:raw", "shown-${width}x$height.pam") or die;
+    print $out "P7\nWIDTH $width\nHEIGHT $height\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    print $out pack("C4", ($_ >> 16) & 255, ($_ >> 8) & 255, $_ & 255, ($_ >> 24) & 255) for splice(@values, 0, $width * $height);
+  }'
+shownIcons=(shown-*.pam)
+[ ${#shownIcons[@]} -ge 2 ] && [ -f "${shownIcons[0]}" ] || fail "the window shows ${#shownIcons[@]} icon images, not a large and a small one"
+winicontopam -allimages "$icon" 2>/dev/null | pamsplit - icon-%d.pam
+for shown in "${shownIcons[@]}"; do
+  match=
+  for image in icon-*.pam; do cmp -s "$shown" "$image" && match=1 && break; done
+  size=${shown#shown-}
+  [ -n "$match" ] || fail "the window's ${size%.pam} icon is not the program's (${shown})"
+done
 
 xdotool key 0
 sleep 1.5  # the slide and the digit take 0.6 s; keys within 50 ms after them are dropped

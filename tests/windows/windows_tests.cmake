@@ -20,10 +20,16 @@ if(CMAKE_CROSSCOMPILING)
   add_test(NAME windows.window_smoke
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_smoke.sh $<TARGET_FILE:glyphorama> $<TARGET_FILE:glyphorama-replay>
             ${CMAKE_CROSSCOMPILING_EMULATOR} ${GLYPHORAMA_WINEPREFIX}
-            ${CMAKE_CURRENT_SOURCE_DIR}/replay/title_export/glphrm-000000294.ai ${CMAKE_CURRENT_BINARY_DIR}/windows_smoke)
+            ${CMAKE_CURRENT_SOURCE_DIR}/replay/title_export/glphrm-000000294.ai ${CMAKE_CURRENT_BINARY_DIR}/windows_smoke
+            ${PROJECT_SOURCE_DIR}/platform/win32/glyphorama.ico)
   set_tests_properties(windows.window_smoke PROPERTIES RUN_SERIAL ON TIMEOUT 120)
 
   get_property(wineTests DIRECTORY PROPERTY TESTS)
   list(REMOVE_ITEM wineTests windows.wine_prefix)
   set_tests_properties(${wineTests} PROPERTIES FIXTURES_REQUIRED wine)
 endif()
+
+# The .zip that CPack makes: the programs and their readme, and the programs' icon in each.
+add_test(NAME windows.package
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/package.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}/platform/win32/glyphorama.ico
+          ${CMAKE_OBJDUMP} ${CMAKE_CURRENT_BINARY_DIR}/windows_package)
