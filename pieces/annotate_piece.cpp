@@ -101,10 +101,10 @@ void AnnotatePiece::Draw() {
 }
 
 void AnnotatePiece::Key(int32_t code) {
-  if (code == 8) {
+  if (code == KEY_BACKSPACE) {
     if (textLength > 0) --textLength;
     return;
   }
   if (textLength >= kTextCapacity) return;  // full: the character is dropped
-  text[textLength++] = code == 13 || code == 10 ? ' ' : char(code);
+  text[textLength++] = code == KEY_ENTER || code == KEY_LINE_FEED ? ' ' : char(code);
 }

@@ -42,7 +42,7 @@ void BallPiece::Draw() {
       Translate(1, 0, -cell.depth);  // the next column, back at depth 0
       if (!cell.settled) {
         cell.spin += 20;
-        if (cell.depth > 49) cell.character = 32;  // receded out of sight
+        if (cell.depth > 49) cell.character = ' ';  // receded out of sight
       }
     }
     Translate(-20, 0, 0);
@@ -64,7 +64,7 @@ void BallPiece::Draw() {
   const int32_t row = CellIndex(ballY, qy);
   LetterCell& hit = cells[column][row];
   const char h = hit.character;
-  if (h != 0 && h != 9 && h != 10 && h != 13 && h != 32) {
+  if (h != 0 && h != KEY_TAB && h != KEY_LINE_FEED && h != KEY_ENTER && h != KEY_SPACE) {
     hit.targetDepth = 50;
     hit.targetScale = 5;
     hit.settled = false;
@@ -98,14 +98,14 @@ void BallPiece::DrawBall(float x, float y, float z) {
 
 void BallPiece::Key(int32_t code) {
   switch (code) {
-    case 8:  // back one cell, wrapping to the row above and from the first cell to the last
+    case KEY_BACKSPACE:  // back one cell, wrapping to the row above and from the first cell to the last
       if (--cursorColumn < 0) {
         cursorColumn = kGridSize - 1;
         if (--cursorRow < 0) cursorRow = kGridSize - 1;
       }
       cells[cursorColumn][cursorRow].character = 0;
       return;
-    case 13:
+    case KEY_ENTER:
       cursorColumn = 0;
       if (++cursorRow >= kGridSize) cursorRow = 0;
       return;

@@ -23,7 +23,7 @@ class BallPiece : public Piece {
   friend class BallPieceTest;
 
   struct LetterCell {
-    char character = 32;
+    char character = ' ';
     bool settled = true;  // resting in the grid; false once the ball has knocked it loose
     float scale = 0;      // eases toward targetScale
     float depth = 0;      // eases toward targetDepth

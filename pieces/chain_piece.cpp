@@ -14,7 +14,7 @@ void ChainPiece::Draw() {
   // The most recent character first: every earlier one is turned by all the codes after it.
   for (int32_t i = textLength - 1; i >= 0; --i) {
     const char c = text[i];
-    if (c == 13) {
+    if (c == KEY_ENTER) {
       Rotate(180, 1, 0, 1);
       Translate(0, 0, 1);
     } else {
@@ -28,7 +28,7 @@ void ChainPiece::Draw() {
 }
 
 void ChainPiece::Key(int32_t code) {
-  if (code == 8) {
+  if (code == KEY_BACKSPACE) {
     if (textLength > 0) text[--textLength] = 0;
     return;
   }

@@ -60,7 +60,7 @@ void CharMapPiece::TypeCharacter(uint8_t c) {
 
 void CharMapPiece::Key(int32_t code) {
   switch (code) {
-    case 8:
+    case KEY_BACKSPACE:
     case KEY_LEFT:
       if (cursorX > kFirstColumn) cursorX -= 1;
       return;
@@ -70,7 +70,7 @@ void CharMapPiece::Key(int32_t code) {
     case KEY_UP:
       if (cursorY > kFirstRow) cursorY -= 1;
       return;
-    case 13:
+    case KEY_ENTER:
     case KEY_DOWN:
       if (cursorY < kLastRow) cursorY += 1;
       return;

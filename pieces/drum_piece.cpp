@@ -36,7 +36,7 @@ void DrumPiece::Draw() {
 
 void DrumPiece::Key(int32_t code) {
   switch (code) {
-    case 13:
+    case KEY_ENTER:
       turningForward = !turningForward;
       return;
     case KEY_LEFT:

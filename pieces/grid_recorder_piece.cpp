@@ -10,7 +10,7 @@ namespace {
 // Differences of clock readings in 32-bit wrap-around arithmetic, as the clock itself wraps.
 int32_t Since(int32_t later, int32_t earlier) { return int32_t(uint32_t(later) - uint32_t(earlier)); }
 
-bool IsSeparator(int32_t code) { return code == 13 || code == 32 || (code >= KEY_LEFT && code <= KEY_DOWN); }
+bool IsSeparator(int32_t code) { return code == KEY_ENTER || code == KEY_SPACE || (code >= KEY_LEFT && code <= KEY_DOWN); }
 
 }  // namespace
 
@@ -89,7 +89,7 @@ void GridRecorderPiece::FormWord() {
 }
 
 void GridRecorderPiece::Key(int32_t code) {
-  if (code == 8) {
+  if (code == KEY_BACKSPACE) {
     if (lastLetter == -1) return;
     GridLetter& removed = letters[lastLetter];
     cursorX = removed.targetX;
@@ -115,7 +115,7 @@ void GridRecorderPiece::Key(int32_t code) {
     case KEY_UP:
       cursorY = cursorY == 0 ? kCells - 1 : cursorY - 1;
       break;
-    case 13:
+    case KEY_ENTER:
     case KEY_DOWN:
       cursorY = cursorY == kCells - 1 ? 0 : cursorY + 1;
       break;
@@ -124,5 +124,5 @@ void GridRecorderPiece::Key(int32_t code) {
       break;
   }
 
-  if ((code == 10 || IsSeparator(code)) && lastLetter != -1) FormWord();
+  if ((code == KEY_LINE_FEED || IsSeparator(code)) && lastLetter != -1) FormWord();
 }

@@ -58,7 +58,7 @@ void LaunchPiece::Append(char c) {
 }
 
 void LaunchPiece::Key(int32_t code) {
-  if (code == 8) {
+  if (code == KEY_BACKSPACE) {
     if (typedLength > 0) {
       if (!IsSentenceEnd(typedLine[typedLength - 1])) --otherCount;
       typedLine[--typedLength] = 0;
@@ -66,7 +66,7 @@ void LaunchPiece::Key(int32_t code) {
     return;
   }
   if (code >= KEY_LEFT && code <= KEY_DOWN) return;
-  if (code == 13) {
+  if (code == KEY_ENTER) {
     Launch();
     return;
   }

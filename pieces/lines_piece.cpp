@@ -49,7 +49,7 @@ void LinesPiece::DeleteLastCharacter() {
 
 void LinesPiece::Key(int32_t code) {
   switch (code) {
-    case 8:
+    case KEY_BACKSPACE:
       if (lineLength[cursorLine] > 0) {
         DeleteLastCharacter();
       } else if (cursorLine > 0) {
@@ -59,7 +59,7 @@ void LinesPiece::Key(int32_t code) {
         if (lineLength[cursorLine] > 0) DeleteLastCharacter();
       }
       return;
-    case 13:
+    case KEY_ENTER:
       if (cursorLine < kLineCount - 1) {
         ++cursorLine;
         cursorColumn = lineLength[cursorLine];

@@ -6,11 +6,7 @@
 
 #include <cstdint>
 
-// Key codes beyond the printable characters (8 backspace, 9 tab, 13 enter, 32..126 as typed).
-constexpr int32_t KEY_LEFT = 128;
-constexpr int32_t KEY_UP = 129;
-constexpr int32_t KEY_RIGHT = 130;
-constexpr int32_t KEY_DOWN = 131;
+#include "pieces/key_codes.h"
 
 class Piece {
  public:
@@ -33,6 +29,7 @@ class Piece {
   // On the left button going down and up.
   virtual void MouseDown() {}
   virtual void MouseUp() {}
-  // A translated key code (0 to 255), or a byte of pasted text as a signed 8-bit value.
+  // A translated key code (0 to 255), or a byte of pasted text as a signed 8-bit value; see
+  // pieces/key_codes.h.
   virtual void Key(int32_t code) { (void)code; }
 };

@@ -47,7 +47,7 @@ void RingPiece::Draw() {
 }
 
 void RingPiece::ReleaseLetter(char character) {
-  if (character == 32 || character == 0 || character == 9) return;
+  if (character == KEY_SPACE || character == 0 || character == KEY_TAB) return;
   for (FloatingLetter& letter : floatingLetters) {
     if (letter.active) continue;
     letter.character = character;
@@ -62,9 +62,9 @@ void RingPiece::ReleaseLetter(char character) {
 
 void RingPiece::Key(int32_t code) {
   switch (code) {
-    case 8:
+    case KEY_BACKSPACE:
       cursorPosition = cursorPosition == 0 ? kRingSize - 1 : cursorPosition - 1;
-      ring[cursorPosition] = 32;
+      ring[cursorPosition] = ' ';
       return;
     case KEY_LEFT:
       cursorPosition = cursorPosition == 0 ? kRingSize - 1 : cursorPosition - 1;
@@ -74,7 +74,7 @@ void RingPiece::Key(int32_t code) {
       return;
     default:
       // Enter and line feed write a space; every other code its low byte.
-      ring[cursorPosition] = code == 13 || code == 10 ? ' ' : char(code);
+      ring[cursorPosition] = code == KEY_ENTER || code == KEY_LINE_FEED ? ' ' : char(code);
       cursorPosition = cursorPosition == kRingSize - 1 ? 0 : cursorPosition + 1;
       return;
   }

@@ -29,7 +29,7 @@ class RingPiece : public Piece {
     float angle = 0;  // turn about z, degrees
     float x = 0.25f;  // position, world units
     float y = 0;
-    char character = 32;
+    char character = ' ';
     float scale = -0.035f;  // negative: the glyph is drawn turned half a turn in its plane
     bool active = false;
   };

@@ -22,7 +22,7 @@ TreeNode* LastChild(TreeNode* parent) {
 
 TreePiece::TreePiece() : Piece(kId) {
   root = NewNode();
-  root->character = 32;
+  root->character = ' ';
   current = root;
 }
 
@@ -200,7 +200,7 @@ void TreePiece::SiblingStep(bool forward) {
 
 void TreePiece::Key(int32_t code) {
   switch (code) {
-    case 8:
+    case KEY_BACKSPACE:
       if (current != root) {
         TreeNode* parent = current->parent;
         DeleteNode(current);

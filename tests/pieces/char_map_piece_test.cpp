@@ -23,7 +23,7 @@ class CharMapProbe : public CharMapPiece {
   using CharMapPiece::letters;
 };
 
-constexpr int32_t L = KEY_LEFT, U = KEY_UP, R = KEY_RIGHT, D = KEY_DOWN, BS = 8;
+constexpr int32_t L = KEY_LEFT, U = KEY_UP, R = KEY_RIGHT, D = KEY_DOWN, BS = KEY_BACKSPACE;
 constexpr double kCell = 0.05 * 768;  // pixels
 
 class CharMapPieceTest : public PieceFixture {
@@ -98,7 +98,7 @@ TEST_F(CharMapPieceTest, TheCursorStepsWrapsAndStopsAtTheEdges) {
       {"right stops at 12", keys({{R, 20}}), 12, 0, 0, 0},
       {"up stops at -8", keys({{U, 20}}), 0, -8, 0, 0},
       {"down stops at 9", keys({{D, 20}}), 0, 9, 0, 0},
-      {"enter stops at 9", keys({{13, 20}}), 0, 9, 0, 0},
+      {"enter stops at 9", keys({{KEY_ENTER, 20}}), 0, 9, 0, 0},
   };
   for (const Case& c : cases) {
     CharMapProbe map;
@@ -129,7 +129,7 @@ TEST_F(CharMapPieceTest, TheDrawnCursorJumpsWhenTypingWraps) {
 
 TEST_F(CharMapPieceTest, CodesWithoutStrokesTakeTheirRecordAndAdvance) {
   Paste(*piece, "\xe9 \t");
-  for (int code : {0xe9, 32, 9}) EXPECT_EQ(piece->letters[code].placed, 1) << code;
+  for (int code : {0xe9, KEY_SPACE, KEY_TAB}) EXPECT_EQ(piece->letters[code].placed, 1) << code;
   EXPECT_EQ(piece->letters[0xe9].targetX, 0);
   EXPECT_EQ(piece->cursorX, 3);
   EXPECT_TRUE(ReadDrawing(Frame(*piece)).strokes.empty());
@@ -141,7 +141,7 @@ TEST_F(CharMapPieceTest, ALongPasteKeepsEveryCharacterOnce) {
   text.resize(70000);
   Paste(*piece, text);
   for (int c = 0; c < 256; ++c) {
-    const bool typed = text.find(char(c)) != std::string::npos && c != 13;
+    const bool typed = text.find(char(c)) != std::string::npos && c != KEY_ENTER;
     EXPECT_EQ(piece->letters[c].placed, typed ? 1 : 0) << c;
   }
   EXPECT_GE(piece->cursorX, -13);

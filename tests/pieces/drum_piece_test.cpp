@@ -55,10 +55,10 @@ TEST_F(DrumPieceTest, KeysPlaceCharactersAndMoveTheCursor) {
       {"left from 0 goes to 33", {KEY_LEFT}, 33, 0, 1},
       {"left moves back", {'a', 'b', KEY_LEFT}, 1, 2, 1},
       {"up and down are ignored", {KEY_UP, KEY_DOWN}, 0, 0, 1},
-      {"backspace is placed like any character", {'a', 8}, 2, 2, 1},
-      {"enter reverses the turning", {13}, 0, 0, 0},
-      {"enter twice keeps it", {13, 13}, 0, 0, 1},
-      {"a pasted line end: the line feed is placed", {'a', 13, 10, int32_t(int8_t('\xe9'))}, 3, 3, 0},
+      {"backspace is placed like any character", {'a', KEY_BACKSPACE}, 2, 2, 1},
+      {"enter reverses the turning", {KEY_ENTER}, 0, 0, 0},
+      {"enter twice keeps it", {KEY_ENTER, KEY_ENTER}, 0, 0, 1},
+      {"a pasted line end: the line feed is placed", {'a', KEY_ENTER, KEY_LINE_FEED, int32_t(int8_t('\xe9'))}, 3, 3, 0},
   };
   for (const Case& c : cases) {
     auto drum = std::make_unique<DrumProbe>();
@@ -118,10 +118,10 @@ TEST_F(DrumPieceTest, ACharacterTravelsRoundWithTheDrum) {
 
 TEST_F(DrumPieceTest, EnterReversesTheTurnFromTheNextFrame) {
   Frame(*piece);
-  piece->Key(13);
+  piece->Key(KEY_ENTER);
   for (int frame = 0; frame < 3; ++frame) Frame(*piece);
   EXPECT_EQ(piece->drumAngle, -2);
-  piece->Key(13);
+  piece->Key(KEY_ENTER);
   Frame(*piece);
   EXPECT_EQ(piece->drumAngle, -1);
 }
@@ -135,7 +135,7 @@ TEST_F(DrumPieceTest, AFullDrumDropsTheNextCharacterAndStillWorks) {
   EXPECT_EQ(piece->cursorColumn, 15);
   EXPECT_EQ(piece->letters[DrumPiece::kLetterCount - 1].character, 'x');
   piece->Key(KEY_RIGHT);
-  piece->Key(13);
+  piece->Key(KEY_ENTER);
   EXPECT_EQ(piece->cursorColumn, 16);
   EXPECT_EQ(piece->turningForward, 0);
   // Every record is drawn, each its own group.

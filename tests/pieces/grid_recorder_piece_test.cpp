@@ -32,7 +32,7 @@ class GridProbe : public GridRecorderPiece {
   }
 };
 
-constexpr int32_t L = KEY_LEFT, U = KEY_UP, R = KEY_RIGHT, D = KEY_DOWN, BS = 8;
+constexpr int32_t L = KEY_LEFT, U = KEY_UP, R = KEY_RIGHT, D = KEY_DOWN, BS = KEY_BACKSPACE;
 
 // Pixels of cell (c, r): 0.03 by 0.0225 world units each, cell (20, 20) at the centre.
 double CellLeft(double c) { return 512 + (-0.6 + c * 0.03) * 768; }
@@ -136,14 +136,14 @@ TEST_F(GridRecorderPieceTest, SeparatorsCloseWordsAndMoveTheCursor) {
     int32_t cursorX, cursorY, letters, words;
   } cases[] = {
       {"space with no word", {' '}, 21, 20, 0, 0},
-      {"enter with no word", {13}, 20, 21, 0, 0},
+      {"enter with no word", {KEY_ENTER}, 20, 21, 0, 0},
       {"left with no word", {L}, 19, 20, 0, 0},
       {"up with no word", {U}, 20, 19, 0, 0},
       {"down with no word", {D}, 20, 21, 0, 0},
       {"right with no word", {R}, 21, 20, 0, 0},
-      {"a line feed is placed and forms a word", {10}, 21, 20, 1, 1},
+      {"a line feed is placed and forms a word", {KEY_LINE_FEED}, 21, 20, 1, 1},
       {"an arrow closes a word as its last letter", {'a', 'b', L}, 21, 20, 3, 1},
-      {"enter closes a word as its last letter", {'a', 13}, 21, 21, 2, 1},
+      {"enter closes a word as its last letter", {'a', KEY_ENTER}, 21, 21, 2, 1},
       {"a pasted byte above 127 is a letter", {int32_t(int8_t('\xe9'))}, 21, 20, 1, 0},
       {"right wraps from 39 to 0", std::vector<int32_t>(20, R), 0, 20, 0, 0},
       {"left wraps from 0 to 39", std::vector<int32_t>(21, L), 39, 20, 0, 0},

@@ -24,7 +24,7 @@ class LinesProbe : public LinesPiece {
   std::string Line(int i) const { return reinterpret_cast<const char*>(lines[i]); }
 };
 
-constexpr int32_t BS = 8, ENTER = 13;
+constexpr int32_t BS = KEY_BACKSPACE, ENTER = KEY_ENTER;
 
 class LinesPieceTest : public PieceFixture {
  protected:

@@ -101,12 +101,12 @@ TEST_F(RingPieceTest, KeysWriteAtTheCursorAndRunItRoundTheRing) {
     int32_t cursor;
   } cases[] = {
       {{'a', 'b'}, {{0, 'a'}, {1, 'b'}}, 2},
-      {{8}, {{89, ' '}}, 89},
-      {{'a', 'b', 8}, {{0, 'a'}, {1, ' '}}, 1},
-      {{13, 10}, {{0, ' '}, {1, ' '}}, 2},
+      {{KEY_BACKSPACE}, {{89, ' '}}, 89},
+      {{'a', 'b', KEY_BACKSPACE}, {{0, 'a'}, {1, ' '}}, 1},
+      {{KEY_ENTER, KEY_LINE_FEED}, {{0, ' '}, {1, ' '}}, 2},
       {{KEY_LEFT}, {}, 89},
       {{KEY_LEFT, KEY_RIGHT, KEY_RIGHT}, {}, 1},
-      {{KEY_UP, KEY_DOWN, '\t', -23}, {{0, char(129)}, {1, char(131)}, {2, '\t'}, {3, char(0xE9)}}, 4},
+      {{KEY_UP, KEY_DOWN, '\t', -23}, {{0, char(KEY_UP)}, {1, char(KEY_DOWN)}, {2, '\t'}, {3, char(0xE9)}}, 4},
   };
   for (const Case& c : cases) {
     auto piece = std::make_unique<RingPiece>();

@@ -58,7 +58,7 @@ Script Keys(const Parts&... parts) {
   (Append(out, parts), ...);
   return out;
 }
-constexpr int32_t L = KEY_LEFT, U = KEY_UP, R = KEY_RIGHT, D = KEY_DOWN, BS = 8;
+constexpr int32_t L = KEY_LEFT, U = KEY_UP, R = KEY_RIGHT, D = KEY_DOWN, BS = KEY_BACKSPACE;
 
 void Play(TreePiece& piece, const Script& script) {
   for (int32_t code : script) piece.Key(code);
