@@ -12,8 +12,8 @@ void ChainPiece::Draw() {
   PushTransform();
   DrawCursor(ElapsedMs(), 0, -1, 0, 0.7f, 0, 0);
   // The most recent character first: every earlier one is turned by all the codes after it.
-  for (int32_t i = textLength - 1; i >= 0; --i) {
-    const char c = text[i];
+  for (int32_t i = state.textLength - 1; i >= 0; --i) {
+    const char c = state.text[i];
     if (c == KEY_ENTER) {
       Rotate(180, 1, 0, 1);
       Translate(0, 0, 1);
@@ -29,12 +29,12 @@ void ChainPiece::Draw() {
 
 void ChainPiece::Key(int32_t code) {
   if (code == KEY_BACKSPACE) {
-    if (textLength > 0) text[--textLength] = 0;
+    if (state.textLength > 0) state.text[--state.textLength] = 0;
     return;
   }
   if (code >= KEY_LEFT && code <= KEY_DOWN) return;
-  if (textLength >= kTextCapacity - 1) return;  // full: the character is dropped
-  text[textLength] = char(code);
-  text[textLength + 1] = 0;
-  ++textLength;
+  if (state.textLength >= kTextCapacity - 1) return;  // full: the character is dropped
+  state.text[state.textLength] = char(code);
+  state.text[state.textLength + 1] = 0;
+  ++state.textLength;
 }

@@ -8,6 +8,13 @@
 
 #include "pieces/key_codes.h"
 
+// The one way from outside a piece to its private state, for the tests and the heavy states they
+// share with the benchmarks: every piece keeps what it carries from frame to frame in one
+// member, `state`, and befriends PieceProbe of its own class, which only those define
+// (tests/support/piece_probe.h).
+template <typename P>
+struct PieceProbe;
+
 class Piece {
  public:
   // The piece's number: 1 to 10 for the digit pieces ('0' gives 10), 105 for the title piece.

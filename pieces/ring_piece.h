@@ -23,7 +23,7 @@ class RingPiece : public Piece {
   virtual void ReleaseLetter(char character);
 
  private:
-  friend class RingPieceTest;
+  friend struct PieceProbe<RingPiece>;
 
   struct FloatingLetter {
     float angle = 0;  // turn about z, degrees
@@ -34,8 +34,12 @@ class RingPiece : public Piece {
     bool active = false;
   };
 
-  FloatingLetter floatingLetters[kRingSize];
-  char ring[kRingSize] = {};  // position 0 first; 0 draws nothing
-  int32_t lastReleasePosition = -1;  // no ring position: the place passing at first releases
-  int32_t cursorPosition = 0;
+  struct State {
+    FloatingLetter floatingLetters[kRingSize];
+    char ring[kRingSize] = {};         // position 0 first; 0 draws nothing
+    int32_t lastReleasePosition = -1;  // no ring position: the place passing at first releases
+    int32_t cursorPosition = 0;
+  };
+
+  State state;
 };

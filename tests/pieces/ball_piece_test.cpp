@@ -8,26 +8,33 @@
 
 #include "pieces/ball_piece.h"
 #include "piece_test_support.h"
+#include "tests/support/piece_probe.h"
+
+namespace {
 
 class BallPieceTest : public PieceFixture {
  protected:
-  static int32_t CellIndex(float position, float& offset) { return BallPiece::CellIndex(position, offset); }
-  static const auto& Cell(const BallPiece& piece, int32_t column, int32_t row) { return piece.cells[column][row]; }
+  static const auto& Cell(const BallPiece& piece, int32_t column, int32_t row) {
+    return StateOf(piece).cells[column][row];
+  }
   static void PutCursor(BallPiece& piece, int32_t column, int32_t row) {
-    piece.cursorColumn = column;
-    piece.cursorRow = row;
+    StateOf(piece).cursorColumn = column;
+    StateOf(piece).cursorRow = row;
   }
-  static std::pair<int32_t, int32_t> Cursor(const BallPiece& piece) { return {piece.cursorColumn, piece.cursorRow}; }
+  static std::pair<int32_t, int32_t> Cursor(const BallPiece& piece) {
+    return {StateOf(piece).cursorColumn, StateOf(piece).cursorRow};
+  }
   static void PutBall(BallPiece& piece, float x, float y, float vx, float vy) {
-    piece.ballX = x;
-    piece.ballY = y;
-    piece.ballVelocityX = vx;
-    piece.ballVelocityY = vy;
+    auto& state = StateOf(piece);
+    state.ballX = x;
+    state.ballY = y;
+    state.ballVelocityX = vx;
+    state.ballVelocityY = vy;
   }
-  static float X(const BallPiece& piece) { return piece.ballX; }
-  static float Y(const BallPiece& piece) { return piece.ballY; }
-  static float Vx(const BallPiece& piece) { return piece.ballVelocityX; }
-  static float Vy(const BallPiece& piece) { return piece.ballVelocityY; }
+  static float X(const BallPiece& piece) { return StateOf(piece).ballX; }
+  static float Y(const BallPiece& piece) { return StateOf(piece).ballY; }
+  static float Vx(const BallPiece& piece) { return StateOf(piece).ballVelocityX; }
+  static float Vy(const BallPiece& piece) { return StateOf(piece).ballVelocityY; }
 
   // The ball drawn at (x, y) in the scene's tilt, as the end of a frame writes it.
   static std::string TiltedBall(float x, float y) {
@@ -44,8 +51,6 @@ class BallPieceTest : public PieceFixture {
     return words.size() >= end.size() && words.compare(words.size() - end.size(), end.size(), end) == 0;
   }
 };
-
-namespace {
 
 TEST_F(BallPieceTest, TheCellUnderTheBallFollowsTheLookupSteps) {
   struct Case {
@@ -68,7 +73,7 @@ TEST_F(BallPieceTest, TheCellUnderTheBallFollowsTheLookupSteps) {
   };
   for (const Case& c : cases) {
     float offset = 1;
-    EXPECT_EQ(CellIndex(c.position, offset), c.index) << c.position;
+    EXPECT_EQ(BallCellIndex(c.position, offset), c.index) << c.position;
     EXPECT_FLOAT_EQ(offset, c.offset) << c.position;
   }
 }

@@ -5,27 +5,31 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "pieces/cursor.h"
 #include "pieces/launch_piece.h"
 #include "piece_test_support.h"
 #include "render/stroke_font.h"
+#include "tests/support/piece_probe.h"
+
+namespace {
 
 class LaunchPieceTest : public PieceFixture {
  protected:
-  static const auto& SentenceAt(const LaunchPiece& piece, int i) { return piece.sentences[i]; }
-  static std::string Line(const LaunchPiece& piece) { return std::string(piece.typedLine, size_t(piece.typedLength)); }
+  static const auto& SentenceAt(const LaunchPiece& piece, int i) { return StateOf(piece).sentences[i]; }
+  static std::string Line(const LaunchPiece& piece) {
+    return std::string(StateOf(piece).typedLine, size_t(StateOf(piece).typedLength));
+  }
   static int32_t ActiveCount(const LaunchPiece& piece) {
     int32_t n = 0;
-    for (const auto& sentence : piece.sentences) n += sentence.active;
+    for (const auto& sentence : StateOf(piece).sentences) n += sentence.active;
     return n;
   }
   static void RunFrames(LaunchPiece& piece, int frames) {
     for (int i = 0; i < frames; ++i) piece.Draw();
   }
 };
-
-namespace {
 
 // A line of text drawn as the typed line and as a sentence in its first frame: its first
 // character at (-0.6, 0.25), pointing along `degrees`, size 0.3 / length, bend 3.
@@ -113,7 +117,8 @@ TEST_F(LaunchPieceTest, WhenALineIsLaunched) {
 
 TEST_F(LaunchPieceTest, BackspaceAndArrowsEditOnlyTheLine) {
   auto piece = std::make_unique<LaunchPiece>();
-  for (int32_t key : std::initializer_list<int32_t>{KEY_BACKSPACE, 'a', 'b', KEY_LEFT, KEY_UP, KEY_RIGHT, KEY_DOWN, KEY_BACKSPACE, 'c'}) piece->Key(key);
+  const std::vector<int32_t> keys = {KEY_BACKSPACE, 'a', 'b', KEY_LEFT, KEY_UP, KEY_RIGHT, KEY_DOWN, KEY_BACKSPACE, 'c'};
+  for (int32_t key : keys) piece->Key(key);
   EXPECT_EQ(Line(*piece), "ac");
   EXPECT_EQ(ActiveCount(*piece), 0);
 }

@@ -9,14 +9,17 @@
 #include "piece_test_support.h"
 #include "render/primitives.h"
 #include "render/stroke_font.h"
+#include "tests/support/piece_probe.h"
+
+namespace {
 
 class RingPieceTest : public PieceFixture {
  protected:
-  static std::string Ring(const RingPiece& piece) { return std::string(piece.ring, RingPiece::kRingSize); }
-  static int32_t CursorPosition(const RingPiece& piece) { return piece.cursorPosition; }
+  static std::string Ring(const RingPiece& piece) { return std::string(StateOf(piece).ring, RingPiece::kRingSize); }
+  static int32_t CursorPosition(const RingPiece& piece) { return StateOf(piece).cursorPosition; }
   static int32_t InFlight(const RingPiece& piece) {
     int32_t n = 0;
-    for (const auto& letter : piece.floatingLetters) n += letter.active;
+    for (const auto& letter : StateOf(piece).floatingLetters) n += letter.active;
     return n;
   }
   static std::string Ledge() { return ExportWords([] { DrawQuadFilled(0.15f, 0, 0, 0.25f, 0.025f, 0); }); }
@@ -37,8 +40,6 @@ class RingPieceTest : public PieceFixture {
     });
   }
 };
-
-namespace {
 
 TEST_F(RingPieceTest, ANewRingShowsItsTurningCursorAndTheLedge) {
   auto paths = [](const std::string& words) {
