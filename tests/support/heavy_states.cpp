@@ -1,4 +1,4 @@
-#include "bench/heavy_states.h"
+#include "tests/support/heavy_states.h"
 
 #include "pieces/annotate_piece.h"
 #include "pieces/ball_piece.h"
