@@ -17,12 +17,12 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/heavy_states.h"
 #include "pieces/launch_piece.h"
 #include "platform/expand_surface.h"
 #include "platform/headless/headless_platform.h"
 #include "render/surface.h"
 #include "shell/shell.h"
+#include "tests/support/heavy_states.h"
 
 namespace {
 

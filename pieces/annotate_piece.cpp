@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "pieces/clock.h"
 #include "pieces/cursor.h"
 #include "render/primitives.h"
 #include "render/stroke_font.h"
 #include "render/transform.h"
-#include "pieces/clock.h"
 
 namespace {
 
@@ -21,18 +21,18 @@ void AnnotatePiece::Draw() {
   Rotate(float(ElapsedMs()) * 0.1f, 1, 0, 0);  // the spin about the column's axis
 
   // Each value closes a quarter of the way toward the layout that fits the text.
-  const float n = float(textLength + 1);
-  zoom += (1.5f / n - zoom) * 0.25f;
-  panX += (-0.33333334f * n - panX) * 0.25f;
-  panY += (0.5f / n - panY) * 0.25f;
-  Scale(zoom, zoom, zoom);
-  Translate(panX, panY, 0);
+  const float n = float(state.textLength + 1);
+  state.zoom += (1.5f / n - state.zoom) * 0.25f;
+  state.panX += (-0.33333334f * n - state.panX) * 0.25f;
+  state.panY += (0.5f / n - state.panY) * 0.25f;
+  Scale(state.zoom, state.zoom, state.zoom);
+  Translate(state.panX, state.panY, 0);
 
   // The labels: the turns undo the column's, so they stand upright and do not spin, and g keeps
   // them one size on the screen whatever the zoom.
   PushTransform();
   Rotate(float(ElapsedMs()) * -0.1f, 1, 0, 0);
-  const float g = 0.02f / zoom;
+  const float g = 0.02f / state.zoom;
   Scale(g, g, g);
   Rotate(-90, 0, 0, 1);
   Translate(5, 0, 0);
@@ -41,8 +41,8 @@ void AnnotatePiece::Draw() {
   bool afterSpace = false;
   bool exclamationShown = false, periodShown = false, questionShown = false;
   char label[kLabelSize];
-  for (int32_t i = 0; i < textLength; ++i) {
-    const char c = text[i];
+  for (int32_t i = 0; i < state.textLength; ++i) {
+    const char c = state.text[i];
     // Only the first of each mark in the text is named.
     bool marked = false;
     if (c == '!' && !exclamationShown) {
@@ -60,9 +60,9 @@ void AnnotatePiece::Draw() {
     if (wordStarts) {
       ++wordNumber;
       int32_t end = i;
-      while (end < textLength && text[end] != ' ') ++end;
+      while (end < state.textLength && state.text[end] != ' ') ++end;
       // A label longer than the buffer is cut to its first 255 characters.
-      std::snprintf(label, sizeof label, "word %02i \"%.*s\"", int(wordNumber), int(end - i), text + i);
+      std::snprintf(label, sizeof label, "word %02i \"%.*s\"", int(wordNumber), int(end - i), state.text + i);
       DrawString(label);
       afterSpace = false;
     }
@@ -81,30 +81,30 @@ void AnnotatePiece::Draw() {
       afterSpace = true;
     else
       ++characterNumber;
-    Translate(0, zoom * 35, 0);  // the next row, beside the next character of the column
+    Translate(0, state.zoom * 35, 0);  // the next row, beside the next character of the column
   }
   PopTransform();
 
-  for (int32_t i = 0; i < textLength; ++i) {
+  for (int32_t i = 0; i < state.textLength; ++i) {
     PushTransform();
     Rotate(float(20 * i), 1, 0, 0);
-    DrawGlyph(text[i]);
+    DrawGlyph(state.text[i]);
     Rotate(-180, 0, 0, 1);
-    DrawGlyph(text[i]);
+    DrawGlyph(state.text[i]);
     PopTransform();
     Translate(0.7f, 0, 0);
   }
 
-  Rotate(float(20 * textLength), 1, 0, 0);
+  Rotate(float(20 * state.textLength), 1, 0, 0);
   DrawCursor(ElapsedMs(), 0, 0, 0, 0.7f, -1, 0);
   PopTransform();
 }
 
 void AnnotatePiece::Key(int32_t code) {
-  if (code == 8) {
-    if (textLength > 0) --textLength;
+  if (code == KEY_BACKSPACE) {
+    if (state.textLength > 0) --state.textLength;
     return;
   }
-  if (textLength >= kTextCapacity) return;  // full: the character is dropped
-  text[textLength++] = code == 13 || code == 10 ? ' ' : char(code);
+  if (state.textLength >= kTextCapacity) return;  // full: the character is dropped
+  state.text[state.textLength++] = code == KEY_ENTER || code == KEY_LINE_FEED ? ' ' : char(code);
 }

@@ -23,9 +23,15 @@ class AnnotatePiece : public Piece {
   void Key(int32_t code) override;
 
  private:
-  char text[kTextCapacity] = {};  // in typing order; not zero-terminated
-  int32_t textLength = 0;
-  float zoom = 0.4f;  // eased size of the column
-  float panX = 0;     // eased offset of the column along its local axes
-  float panY = 0;
+  friend struct PieceProbe<AnnotatePiece>;
+
+  struct State {
+    char text[kTextCapacity] = {};  // in typing order; not zero-terminated
+    int32_t textLength = 0;
+    float zoom = 0.4f;  // eased size of the column
+    float panX = 0;     // eased offset of the column along its local axes
+    float panY = 0;
+  };
+
+  State state;
 };

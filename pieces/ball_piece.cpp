@@ -1,12 +1,12 @@
 #include "pieces/ball_piece.h"
 
+#include "pieces/clock.h"
 #include "pieces/cursor.h"
 #include "render/primitives.h"
 #include "render/stroke_font.h"
 #include "render/transform.h"
-#include "pieces/clock.h"
 
-int32_t BallPiece::CellIndex(float position, float& offset) {
+int32_t BallCellIndex(float position, float& offset) {
   // Shift by half a cell toward the sign, take the shifted position's whole thousandths inside
   // its 40-thousandth cell (C's remainder: the dividend's sign), and step back to the cell's
   // edge. The walls keep the ball within -0.4193..0.3793 (x) and -0.4052..0.3652 (y), which
@@ -28,7 +28,7 @@ void BallPiece::Draw() {
   Translate(-9.7f, -9.2f, 0);
   for (int32_t r = 0; r < kGridSize; ++r) {
     for (int32_t c = 0; c < kGridSize; ++c) {
-      LetterCell& cell = cells[c][r];
+      LetterCell& cell = state.cells[c][r];
       cell.scale += (cell.targetScale - cell.scale) * 0.33333334f;
       cell.depth += (cell.targetDepth - cell.depth) * 0.1f;
       Translate(0, 0, cell.depth);
@@ -42,7 +42,7 @@ void BallPiece::Draw() {
       Translate(1, 0, -cell.depth);  // the next column, back at depth 0
       if (!cell.settled) {
         cell.spin += 20;
-        if (cell.depth > 49) cell.character = 32;  // receded out of sight
+        if (cell.depth > 49) cell.character = ' ';  // receded out of sight
       }
     }
     Translate(-20, 0, 0);
@@ -50,37 +50,37 @@ void BallPiece::Draw() {
   }
   PopTransform();
 
-  shownColumn += (float(cursorColumn) - shownColumn) * 0.7f;
-  shownRow += (float(cursorRow) - shownRow) * 0.7f;
-  DrawCursor(ElapsedMs(), (shownColumn + 1) * 0.04f - 0.4f, (shownRow + 1) * 0.04f - 0.4f, 0,
-             shownColumn * 0.04f - 0.4f, shownRow * 0.04f - 0.4f, 0);
+  state.shownColumn += (float(state.cursorColumn) - state.shownColumn) * 0.7f;
+  state.shownRow += (float(state.cursorRow) - state.shownRow) * 0.7f;
+  DrawCursor(ElapsedMs(), (state.shownColumn + 1) * 0.04f - 0.4f, (state.shownRow + 1) * 0.04f - 0.4f, 0,
+             state.shownColumn * 0.04f - 0.4f, state.shownRow * 0.04f - 0.4f, 0);
 
-  ballX += ballVelocityX;
-  ballY += ballVelocityY;
+  state.ballX += state.ballVelocityX;
+  state.ballY += state.ballVelocityY;
 
   // A visible letter under the ball is knocked loose and turns the ball back.
   float qx, qy;
-  const int32_t column = CellIndex(ballX, qx);
-  const int32_t row = CellIndex(ballY, qy);
-  LetterCell& hit = cells[column][row];
+  const int32_t column = BallCellIndex(state.ballX, qx);
+  const int32_t row = BallCellIndex(state.ballY, qy);
+  LetterCell& hit = state.cells[column][row];
   const char h = hit.character;
-  if (h != 0 && h != 9 && h != 10 && h != 13 && h != 32) {
+  if (h != 0 && h != KEY_TAB && h != KEY_LINE_FEED && h != KEY_ENTER && h != KEY_SPACE) {
     hit.targetDepth = 50;
     hit.targetScale = 5;
     hit.settled = false;
-    if (qx > 0.02f && ballX > 0) ballVelocityX = -ballVelocityX;
-    if (qy > 0.02f && ballY > 0) ballVelocityY = -ballVelocityY;
-    if (qx < 0.03f && ballX < 0) ballVelocityX = -ballVelocityX;
-    if (qy < 0.03f && ballY < 0) ballVelocityY = -ballVelocityY;
+    if (qx > 0.02f && state.ballX > 0) state.ballVelocityX = -state.ballVelocityX;
+    if (qy > 0.02f && state.ballY > 0) state.ballVelocityY = -state.ballVelocityY;
+    if (qx < 0.03f && state.ballX < 0) state.ballVelocityX = -state.ballVelocityX;
+    if (qy < 0.03f && state.ballY < 0) state.ballVelocityY = -state.ballVelocityY;
   }
 
   // The walls: the limits differ because (ballX, ballY) is the ball's top-left corner.
-  if (ballX < -0.39f && ballVelocityX < 0) ballVelocityX = -ballVelocityX;
-  if (ballY < -0.39f && ballVelocityY < 0) ballVelocityY = -ballVelocityY;
-  if (ballX > 0.35f && ballVelocityX > 0) ballVelocityX = -ballVelocityX;
-  if (ballY > 0.35f && ballVelocityY > 0) ballVelocityY = -ballVelocityY;
+  if (state.ballX < -0.39f && state.ballVelocityX < 0) state.ballVelocityX = -state.ballVelocityX;
+  if (state.ballY < -0.39f && state.ballVelocityY < 0) state.ballVelocityY = -state.ballVelocityY;
+  if (state.ballX > 0.35f && state.ballVelocityX > 0) state.ballVelocityX = -state.ballVelocityX;
+  if (state.ballY > 0.35f && state.ballVelocityY > 0) state.ballVelocityY = -state.ballVelocityY;
 
-  DrawBall(ballX, ballY, 0);
+  DrawBall(state.ballX, state.ballY, 0);
   PopTransform();
 }
 
@@ -98,43 +98,43 @@ void BallPiece::DrawBall(float x, float y, float z) {
 
 void BallPiece::Key(int32_t code) {
   switch (code) {
-    case 8:  // back one cell, wrapping to the row above and from the first cell to the last
-      if (--cursorColumn < 0) {
-        cursorColumn = kGridSize - 1;
-        if (--cursorRow < 0) cursorRow = kGridSize - 1;
+    case KEY_BACKSPACE:  // back one cell, wrapping to the row above and from the first cell to the last
+      if (--state.cursorColumn < 0) {
+        state.cursorColumn = kGridSize - 1;
+        if (--state.cursorRow < 0) state.cursorRow = kGridSize - 1;
       }
-      cells[cursorColumn][cursorRow].character = 0;
+      state.cells[state.cursorColumn][state.cursorRow].character = 0;
       return;
-    case 13:
-      cursorColumn = 0;
-      if (++cursorRow >= kGridSize) cursorRow = 0;
+    case KEY_ENTER:
+      state.cursorColumn = 0;
+      if (++state.cursorRow >= kGridSize) state.cursorRow = 0;
       return;
     case KEY_LEFT:
-      if (cursorColumn > 0) --cursorColumn;
+      if (state.cursorColumn > 0) --state.cursorColumn;
       return;
     case KEY_UP:
-      if (cursorRow > 0) --cursorRow;
+      if (state.cursorRow > 0) --state.cursorRow;
       return;
     case KEY_RIGHT:
-      if (cursorColumn < kGridSize - 1) ++cursorColumn;
+      if (state.cursorColumn < kGridSize - 1) ++state.cursorColumn;
       return;
     case KEY_DOWN:
-      if (cursorRow < kGridSize - 1) ++cursorRow;
+      if (state.cursorRow < kGridSize - 1) ++state.cursorRow;
       return;
     default:
       break;
   }
   // A typed letter rests at once and settles from depth 1.
-  LetterCell& cell = cells[cursorColumn][cursorRow];
+  LetterCell& cell = state.cells[state.cursorColumn][state.cursorRow];
   cell.character = char(code);
-  cell.scale = shownColumn;
+  cell.scale = state.shownColumn;
   cell.depth = 1;
   cell.targetScale = 0;
   cell.targetDepth = 0;
   cell.spin = 0;
   cell.settled = true;
-  if (++cursorColumn >= kGridSize) {
-    cursorColumn = 0;
-    if (++cursorRow >= kGridSize) cursorRow = 0;
+  if (++state.cursorColumn >= kGridSize) {
+    state.cursorColumn = 0;
+    if (++state.cursorRow >= kGridSize) state.cursorRow = 0;
   }
 }

@@ -20,10 +20,10 @@ class BallPiece : public Piece {
   virtual void DrawBall(float x, float y, float z);
 
  private:
-  friend class BallPieceTest;
+  friend struct PieceProbe<BallPiece>;
 
   struct LetterCell {
-    char character = 32;
+    char character = ' ';
     bool settled = true;  // resting in the grid; false once the ball has knocked it loose
     float scale = 0;      // eases toward targetScale
     float depth = 0;      // eases toward targetDepth
@@ -32,17 +32,21 @@ class BallPiece : public Piece {
     float spin = 0;  // degrees
   };
 
-  // The column (or row) of the cell under a ball corner at `position`, and the ball's offset
-  // inside that cell in whole thousandths plus the half-cell shift.
-  static int32_t CellIndex(float position, float& offset);
+  struct State {
+    float shownColumn = 10;  // eased cursor position
+    float shownRow = 10;
+    int32_t cursorColumn = 10;
+    int32_t cursorRow = 10;
+    float ballX = 0;  // the corner of the ball's box with the smallest x and y, world units
+    float ballY = 0;
+    float ballVelocityX = 0.0293f;  // per frame; only the signs ever change
+    float ballVelocityY = 0.0152f;
+    LetterCell cells[kGridSize][kGridSize];  // by column, then row
+  };
 
-  float shownColumn = 10;  // eased cursor position
-  float shownRow = 10;
-  int32_t cursorColumn = 10;
-  int32_t cursorRow = 10;
-  float ballX = 0;  // the corner of the ball's box with the smallest x and y, world units
-  float ballY = 0;
-  float ballVelocityX = 0.0293f;  // per frame; only the signs ever change
-  float ballVelocityY = 0.0152f;
-  LetterCell cells[kGridSize][kGridSize];  // by column, then row
+  State state;
 };
+
+// The column (or row) of the ball piece's cell under a ball corner at `position`, and the ball's
+// offset inside that cell in whole thousandths plus the half-cell shift.
+int32_t BallCellIndex(float position, float& offset);

@@ -1,9 +1,9 @@
 #include "pieces/chain_piece.h"
 
+#include "pieces/clock.h"
 #include "pieces/cursor.h"
 #include "render/stroke_font.h"
 #include "render/transform.h"
-#include "pieces/clock.h"
 
 void ChainPiece::Draw() {
   PushTransform();
@@ -12,9 +12,9 @@ void ChainPiece::Draw() {
   PushTransform();
   DrawCursor(ElapsedMs(), 0, -1, 0, 0.7f, 0, 0);
   // The most recent character first: every earlier one is turned by all the codes after it.
-  for (int32_t i = textLength - 1; i >= 0; --i) {
-    const char c = text[i];
-    if (c == 13) {
+  for (int32_t i = state.textLength - 1; i >= 0; --i) {
+    const char c = state.text[i];
+    if (c == KEY_ENTER) {
       Rotate(180, 1, 0, 1);
       Translate(0, 0, 1);
     } else {
@@ -28,13 +28,13 @@ void ChainPiece::Draw() {
 }
 
 void ChainPiece::Key(int32_t code) {
-  if (code == 8) {
-    if (textLength > 0) text[--textLength] = 0;
+  if (code == KEY_BACKSPACE) {
+    if (state.textLength > 0) state.text[--state.textLength] = 0;
     return;
   }
   if (code >= KEY_LEFT && code <= KEY_DOWN) return;
-  if (textLength >= kTextCapacity - 1) return;  // full: the character is dropped
-  text[textLength] = char(code);
-  text[textLength + 1] = 0;
-  ++textLength;
+  if (state.textLength >= kTextCapacity - 1) return;  // full: the character is dropped
+  state.text[state.textLength] = char(code);
+  state.text[state.textLength + 1] = 0;
+  ++state.textLength;
 }

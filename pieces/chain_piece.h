@@ -21,6 +21,12 @@ class ChainPiece : public Piece {
   void Key(int32_t code) override;
 
  private:
-  char text[kTextCapacity] = {};  // in typing order, zero-terminated
-  int32_t textLength = 0;
+  friend struct PieceProbe<ChainPiece>;
+
+  struct State {
+    char text[kTextCapacity] = {};  // in typing order, zero-terminated
+    int32_t textLength = 0;
+  };
+
+  State state;
 };

@@ -1,12 +1,12 @@
 #include "pieces/char_map_piece.h"
 
+#include "pieces/clock.h"
 #include "pieces/cursor.h"
 #include "render/stroke_font.h"
 #include "render/transform.h"
-#include "pieces/clock.h"
 
 CharMapPiece::CharMapPiece() : Piece(kId) {
-  for (int32_t c = 0; c < 256; ++c) letters[c].code = uint8_t(c);
+  for (int32_t c = 0; c < 256; ++c) state.letters[c].code = uint8_t(c);
 }
 
 void CharMapPiece::Draw() {
@@ -15,8 +15,9 @@ void CharMapPiece::Draw() {
   Scale(0.5f, 0.5f, 0.5f);
   PushTransform();
   Scale(0.1f, 0.1f, 1);
-  DrawCursor(ElapsedMs(), drawnCursorX, drawnCursorY, 0, drawnCursorX + 0.7f, drawnCursorY - 1, 0);
-  for (CharMapLetter& letter : letters) {
+  DrawCursor(ElapsedMs(), state.drawnCursorX, state.drawnCursorY, 0, state.drawnCursorX + 0.7f,
+             state.drawnCursorY - 1, 0);
+  for (CharMapLetter& letter : state.letters) {
     if (!letter.placed) continue;
     PushTransform();
     letter.x += (letter.targetX - letter.x) * 0.33333334f;
@@ -30,49 +31,49 @@ void CharMapPiece::Draw() {
   PopTransform();
   PopTransform();
   // The drawn cursor follows much faster than the letters.
-  drawnCursorX += (cursorX - drawnCursorX) * 0.7692308f;
-  drawnCursorY += (cursorY - drawnCursorY) * 0.7692308f;
+  state.drawnCursorX += (state.cursorX - state.drawnCursorX) * 0.7692308f;
+  state.drawnCursorY += (state.cursorY - state.drawnCursorY) * 0.7692308f;
 }
 
 void CharMapPiece::TypeCharacter(uint8_t c) {
-  CharMapLetter& letter = letters[c];
-  letter.targetX = cursorX;
-  letter.targetY = cursorY;
+  CharMapLetter& letter = state.letters[c];
+  letter.targetX = state.cursorX;
+  letter.targetY = state.cursorY;
   if (!letter.placed) {
     // First typing: the letter stands at the cursor at once; later typing lets it glide there.
     letter.placed = 1;
-    letter.x = cursorX;
-    letter.y = cursorY;
+    letter.x = state.cursorX;
+    letter.y = state.cursorY;
   }
   letter.angle = 0;
   letter.targetAngle = 360;
-  if (cursorX < kLastColumn) {
-    cursorX += 1;
+  if (state.cursorX < kLastColumn) {
+    state.cursorX += 1;
     return;
   }
   // The end of a row: the drawn cursor jumps back to the first column instead of gliding.
-  cursorX = drawnCursorX = kFirstColumn;
-  if (cursorY < kLastRow)
-    cursorY += 1;
+  state.cursorX = state.drawnCursorX = kFirstColumn;
+  if (state.cursorY < kLastRow)
+    state.cursorY += 1;
   else
-    cursorY = drawnCursorY = kFirstRow;
+    state.cursorY = state.drawnCursorY = kFirstRow;
 }
 
 void CharMapPiece::Key(int32_t code) {
   switch (code) {
-    case 8:
+    case KEY_BACKSPACE:
     case KEY_LEFT:
-      if (cursorX > kFirstColumn) cursorX -= 1;
+      if (state.cursorX > kFirstColumn) state.cursorX -= 1;
       return;
     case KEY_RIGHT:
-      if (cursorX < kLastColumn) cursorX += 1;
+      if (state.cursorX < kLastColumn) state.cursorX += 1;
       return;
     case KEY_UP:
-      if (cursorY > kFirstRow) cursorY -= 1;
+      if (state.cursorY > kFirstRow) state.cursorY -= 1;
       return;
-    case 13:
+    case KEY_ENTER:
     case KEY_DOWN:
-      if (cursorY < kLastRow) cursorY += 1;
+      if (state.cursorY < kLastRow) state.cursorY += 1;
       return;
     default:
       TypeCharacter(uint8_t(code));  // a pasted byte above 127 selects the record of its value

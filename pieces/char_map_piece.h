@@ -25,12 +25,17 @@ class CharMapPiece : public Piece {
   void Draw() override;
   void Key(int32_t code) override;
 
- protected:
-  CharMapLetter letters[256];
-  float drawnCursorX = 0, drawnCursorY = 0;  // eased toward the cursor
-  float cursorX = 0;                         // a whole number, -13 to 12
-  float cursorY = 0;                         // a whole number, -8 to 9; larger is lower
-
  private:
+  friend struct PieceProbe<CharMapPiece>;
+
+  struct State {
+    CharMapLetter letters[256];
+    float drawnCursorX = 0, drawnCursorY = 0;  // eased toward the cursor
+    float cursorX = 0;                         // a whole number, -13 to 12
+    float cursorY = 0;                         // a whole number, -8 to 9; larger is lower
+  };
+
   void TypeCharacter(uint8_t c);
+
+  State state;
 };

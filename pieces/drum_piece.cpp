@@ -1,22 +1,22 @@
 #include "pieces/drum_piece.h"
 
+#include "pieces/clock.h"
 #include "pieces/cursor.h"
 #include "render/stroke_font.h"
 #include "render/transform.h"
-#include "pieces/clock.h"
 
 DrumPiece::DrumPiece() : Piece(kId) {
-  for (DrumLetter& letter : letters) letter.used = 0;
+  for (DrumLetter& letter : state.letters) letter.used = 0;
 }
 
 void DrumPiece::Draw() {
   PushTransform();
   Translate(-0.3f, 0, 0);
   Scale(0.02f, 0.02f, 0.02f);
-  Rotate(drumAngle, 1, 0, 0);
+  Rotate(state.drumAngle, 1, 0, 0);
   // Every record is tested, in index order; a used one stands at a net turn of the drum angle
   // minus the drum angle at its typing.
-  for (const DrumLetter& letter : letters) {
+  for (const DrumLetter& letter : state.letters) {
     if (!letter.used) continue;
     PushTransform();
     Rotate(letter.angle, 1, 0, 0);
@@ -26,24 +26,24 @@ void DrumPiece::Draw() {
   }
   // The cursor cancels the drum's turn, so it stays at the top; its box reaches left of the column.
   PushTransform();
-  Rotate(-drumAngle, 1, 0, 0);
-  Translate(cursorColumn, -9, 0);
+  Rotate(-state.drumAngle, 1, 0, 0);
+  Translate(state.cursorColumn, -9, 0);
   DrawCursor(ElapsedMs(), 0, 0.3f, 0, -0.7f, -1, 0);
   PopTransform();
   PopTransform();
-  drumAngle += turningForward ? 1.0f : -1.0f;
+  state.drumAngle += state.turningForward ? 1.0f : -1.0f;
 }
 
 void DrumPiece::Key(int32_t code) {
   switch (code) {
-    case 13:
-      turningForward = !turningForward;
+    case KEY_ENTER:
+      state.turningForward = !state.turningForward;
       return;
     case KEY_LEFT:
-      cursorColumn = cursorColumn > 0 ? cursorColumn - 1 : 33;  // wraps to 33, not 34
+      state.cursorColumn = state.cursorColumn > 0 ? state.cursorColumn - 1 : 33;  // wraps to 33, not 34
       return;
     case KEY_RIGHT:
-      cursorColumn = cursorColumn < kLastColumn ? cursorColumn + 1 : 0;
+      state.cursorColumn = state.cursorColumn < kLastColumn ? state.cursorColumn + 1 : 0;
       return;
     case KEY_UP:
     case KEY_DOWN:
@@ -51,11 +51,11 @@ void DrumPiece::Key(int32_t code) {
     default:
       break;
   }
-  if (usedCount == kLetterCount) return;  // a full drum drops the character; the cursor stays
-  DrumLetter& letter = letters[usedCount++];
+  if (state.usedCount == kLetterCount) return;  // a full drum drops the character; the cursor stays
+  DrumLetter& letter = state.letters[state.usedCount++];
   letter.used = 1;
-  letter.angle = -drumAngle;
-  letter.column = cursorColumn;
+  letter.angle = -state.drumAngle;
+  letter.column = state.cursorColumn;
   letter.character = uint8_t(code);
-  cursorColumn = cursorColumn < kLastColumn ? cursorColumn + 1 : 0;
+  state.cursorColumn = state.cursorColumn < kLastColumn ? state.cursorColumn + 1 : 0;
 }

@@ -24,12 +24,18 @@ class DrumPiece : public Piece {
   void Draw() override;
   void Key(int32_t code) override;
 
- protected:
-  uint8_t turningForward = 1;  // 1: the drum angle grows each frame; 0: it shrinks
-  float cursorColumn = 0;      // a whole number, 0 to 34
-  float drumAngle = 0;         // degrees, never wrapped
-  DrumLetter letters[kLetterCount];
-  // Records are taken lowest first and never freed, so the used ones are exactly those below
-  // this index: the first free record without a search.
-  int32_t usedCount = 0;
+ private:
+  friend struct PieceProbe<DrumPiece>;
+
+  struct State {
+    uint8_t turningForward = 1;  // 1: the drum angle grows each frame; 0: it shrinks
+    float cursorColumn = 0;      // a whole number, 0 to 34
+    float drumAngle = 0;         // degrees, never wrapped
+    DrumLetter letters[kLetterCount];
+    // Records are taken lowest first and never freed, so the used ones are exactly those below
+    // this index: the first free record without a search.
+    int32_t usedCount = 0;
+  };
+
+  State state;
 };

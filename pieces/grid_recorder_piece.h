@@ -41,14 +41,19 @@ class GridRecorderPiece : public Piece {
   void Draw() override;
   void Key(int32_t code) override;
 
- protected:
-  GridLetter letters[kLetterCount];
-  GridWord words[kWordCount];
-  int32_t lastLetter = -1;  // the last letter of the word being typed; -1 when none is
-  int32_t cursorX = 20;     // 0 to 39
-  int32_t cursorY = 20;
-
  private:
+  friend struct PieceProbe<GridRecorderPiece>;
+
+  struct State {
+    GridLetter letters[kLetterCount];
+    GridWord words[kWordCount];
+    int32_t lastLetter = -1;  // the last letter of the word being typed; -1 when none is
+    int32_t cursorX = 20;     // 0 to 39
+    int32_t cursorY = 20;
+  };
+
   void PlaceLetter(int32_t code);
   void FormWord();
+
+  State state;
 };

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "pieces/clock.h"
 #include "pieces/cursor.h"
 #include "render/stroke_font.h"
 #include "render/transform.h"
-#include "pieces/clock.h"
 
 namespace {
 
@@ -16,18 +16,18 @@ bool IsSentenceEnd(int32_t code) { return code == '.' || code == '!' || code == 
 void LaunchPiece::Draw() {
   // The typed line: its z angle is 90 - 1.5 per character and its size 0.3 / length, so the
   // arc's advances always add up to 0.21 world units. An empty line draws nothing.
-  if (typedLength > 0) {
+  if (state.typedLength > 0) {
     PushTransform();
     Translate(-0.6f, 0.25f, 0);
     Rotate(90, 0, 0, 1);
-    const float s = 0.3f / float(typedLength);
+    const float s = 0.3f / float(state.typedLength);
     Scale(s, s, s);
-    Rotate(float(typedLength), 0, 0, -1.5f);
-    DrawCurvedString(typedLine, 3);
+    Rotate(float(state.typedLength), 0, 0, -1.5f);
+    DrawCurvedString(state.typedLine, 3);
     PopTransform();
   }
 
-  for (Sentence& sentence : sentences) {
+  for (Sentence& sentence : state.sentences) {
     if (!sentence.active) continue;
     PushTransform();
     Translate(sentence.x, sentence.y, 0);
@@ -50,23 +50,23 @@ void LaunchPiece::Draw() {
 }
 
 void LaunchPiece::Append(char c) {
-  if (typedLength >= kTextCapacity - 1) return;
-  typedLine[typedLength] = c;
-  typedLine[typedLength + 1] = 0;
-  ++typedLength;
-  if (!IsSentenceEnd(c)) ++otherCount;
+  if (state.typedLength >= kTextCapacity - 1) return;
+  state.typedLine[state.typedLength] = c;
+  state.typedLine[state.typedLength + 1] = 0;
+  ++state.typedLength;
+  if (!IsSentenceEnd(c)) ++state.otherCount;
 }
 
 void LaunchPiece::Key(int32_t code) {
-  if (code == 8) {
-    if (typedLength > 0) {
-      if (!IsSentenceEnd(typedLine[typedLength - 1])) --otherCount;
-      typedLine[--typedLength] = 0;
+  if (code == KEY_BACKSPACE) {
+    if (state.typedLength > 0) {
+      if (!IsSentenceEnd(state.typedLine[state.typedLength - 1])) --state.otherCount;
+      state.typedLine[--state.typedLength] = 0;
     }
     return;
   }
   if (code >= KEY_LEFT && code <= KEY_DOWN) return;
-  if (code == 13) {
+  if (code == KEY_ENTER) {
     Launch();
     return;
   }
@@ -74,8 +74,8 @@ void LaunchPiece::Key(int32_t code) {
   Append(char(code));
   if (IsSentenceEnd(code)) {
     // A finished sentence launches once more than two characters are not punctuation.
-    if (otherCount > 2) Launch();
-  } else if (typedLength >= 45) {
+    if (state.otherCount > 2) Launch();
+  } else if (state.typedLength >= 45) {
     Launch();
   }
 }
@@ -83,12 +83,12 @@ void LaunchPiece::Key(int32_t code) {
 void LaunchPiece::Launch() {
   // A line of words gets a space behind it, so its ring closes with a gap. The space is left
   // out when the line is full.
-  if (typedLength > 0 && std::memchr(typedLine, ' ', size_t(typedLength)) != nullptr &&
-      typedLine[typedLength - 1] != ' ')
+  if (state.typedLength > 0 && std::memchr(state.typedLine, ' ', size_t(state.typedLength)) != nullptr &&
+      state.typedLine[state.typedLength - 1] != ' ')
     Append(' ');
 
   Sentence* sentence = nullptr;
-  for (Sentence& candidate : sentences) {
+  for (Sentence& candidate : state.sentences) {
     if (!candidate.active) {
       sentence = &candidate;
       break;
@@ -98,16 +98,16 @@ void LaunchPiece::Launch() {
 
   // Where the line was drawn, so its first frame shows it in the same place. An empty
   // sentence's scale is infinite; it draws nothing.
-  std::memcpy(sentence->text, typedLine, size_t(typedLength) + 1);
-  sentence->angle = 90.0f - float(typedLength) * 1.5f;
+  std::memcpy(sentence->text, state.typedLine, size_t(state.typedLength) + 1);
+  sentence->angle = 90.0f - float(state.typedLength) * 1.5f;
   sentence->bend = 3;
   sentence->x = -0.6f;
   sentence->y = 0.25f;
-  sentence->scale = 0.3f / float(typedLength);
-  sentence->length = typedLength;
+  sentence->scale = 0.3f / float(state.typedLength);
+  sentence->length = state.typedLength;
   sentence->active = true;
 
-  typedLine[0] = 0;
-  typedLength = 0;
-  otherCount = 0;
+  state.typedLine[0] = 0;
+  state.typedLength = 0;
+  state.otherCount = 0;
 }

@@ -24,7 +24,7 @@ class LaunchPiece : public Piece {
   virtual void Launch();
 
  private:
-  friend class LaunchPieceTest;
+  friend struct PieceProbe<LaunchPiece>;
 
   // A launched line. Only `active` means anything until the record is taken by a launch.
   struct Sentence {
@@ -40,10 +40,14 @@ class LaunchPiece : public Piece {
   // Stores one character at the end of the line, unless the line is full.
   void Append(char c);
 
-  int32_t typedLength = 0;
-  char typedLine[kTextCapacity] = {};  // zero-terminated
-  // How many characters of the line are not sentence ends ('.', '!', '?'), kept as the line
-  // changes, so that a sentence end need not count them again.
-  int32_t otherCount = 0;
-  Sentence sentences[kSentenceCount];
+  struct State {
+    int32_t typedLength = 0;
+    char typedLine[kTextCapacity] = {};  // zero-terminated
+    // How many characters of the line are not sentence ends ('.', '!', '?'), kept as the line
+    // changes, so that a sentence end need not count them again.
+    int32_t otherCount = 0;
+    Sentence sentences[kSentenceCount];
+  };
+
+  State state;
 };

@@ -1,9 +1,9 @@
 #include "pieces/lines_piece.h"
 
+#include "pieces/clock.h"
 #include "pieces/cursor.h"
 #include "render/stroke_font.h"
 #include "render/transform.h"
-#include "pieces/clock.h"
 
 void LinesPiece::Draw() {
   // The lines stand as columns: line 0 begins 0.35 left of the centre and 0.05 above it, each
@@ -17,14 +17,14 @@ void LinesPiece::Draw() {
     PushTransform();
     for (int32_t j = 0; j < kLineBytes; ++j) {
       // The cursor comes before the end of the text, so it shows behind the last character.
-      if (j == cursorColumn && i == cursorLine) DrawCursor(ElapsedMs(), 0, 0.3f, 0, 0.7f, -1, 0);
-      const uint8_t c = lines[i][j];
+      if (j == state.cursorColumn && i == state.cursorLine) DrawCursor(ElapsedMs(), 0, 0.3f, 0, 0.7f, -1, 0);
+      const uint8_t c = state.lines[i][j];
       if (c == 0) break;
       DrawGlyph(c);
       if (even)
-        Rotate(float(shownLength[i]) * 0.011111111f, 0, 0, -1);  // the float nearest 1/90
+        Rotate(float(state.shownLength[i]) * 0.011111111f, 0, 0, -1);  // the float nearest 1/90
       else
-        Rotate(float(shownLength[i]) * 0.1f, 0, 0, 1);
+        Rotate(float(state.shownLength[i]) * 0.1f, 0, 0, 1);
       Rotate(float(ElapsedMs()) * 0.001f, 1, 1, 0);  // the tumble grows with the clock
       Translate(0.7f, 0, 0);
       if (even)
@@ -34,35 +34,35 @@ void LinesPiece::Draw() {
     }
     PopTransform();
     // Integer easing: the curl moves only while it is 10 or more off the length.
-    shownLength[i] += (lineLength[i] - shownLength[i]) / 10;
+    state.shownLength[i] += (state.lineLength[i] - state.shownLength[i]) / 10;
     Translate(0, 1.5f, 0);
   }
   PopTransform();
 }
 
 void LinesPiece::DeleteLastCharacter() {
-  int32_t& length = lineLength[cursorLine];
+  int32_t& length = state.lineLength[state.cursorLine];
   --length;
-  lines[cursorLine][length] = 0;
-  --cursorColumn;
+  state.lines[state.cursorLine][length] = 0;
+  --state.cursorColumn;
 }
 
 void LinesPiece::Key(int32_t code) {
   switch (code) {
-    case 8:
-      if (lineLength[cursorLine] > 0) {
+    case KEY_BACKSPACE:
+      if (state.lineLength[state.cursorLine] > 0) {
         DeleteLastCharacter();
-      } else if (cursorLine > 0) {
+      } else if (state.cursorLine > 0) {
         // An empty line: move up and erase the last character there, if any.
-        --cursorLine;
-        cursorColumn = lineLength[cursorLine];
-        if (lineLength[cursorLine] > 0) DeleteLastCharacter();
+        --state.cursorLine;
+        state.cursorColumn = state.lineLength[state.cursorLine];
+        if (state.lineLength[state.cursorLine] > 0) DeleteLastCharacter();
       }
       return;
-    case 13:
-      if (cursorLine < kLineCount - 1) {
-        ++cursorLine;
-        cursorColumn = lineLength[cursorLine];
+    case KEY_ENTER:
+      if (state.cursorLine < kLineCount - 1) {
+        ++state.cursorLine;
+        state.cursorColumn = state.lineLength[state.cursorLine];
       }
       return;
     case KEY_LEFT:
@@ -73,16 +73,16 @@ void LinesPiece::Key(int32_t code) {
     default:
       break;
   }
-  const int32_t capacity = cursorLine % 2 == 0 ? kEvenLineCapacity : kOddLineCapacity;
-  int32_t& length = lineLength[cursorLine];
+  const int32_t capacity = state.cursorLine % 2 == 0 ? kEvenLineCapacity : kOddLineCapacity;
+  int32_t& length = state.lineLength[state.cursorLine];
   if (length < capacity) {
-    lines[cursorLine][length] = uint8_t(code);
-    lines[cursorLine][length + 1] = 0;
+    state.lines[state.cursorLine][length] = uint8_t(code);
+    state.lines[state.cursorLine][length + 1] = 0;
     ++length;
-    ++cursorColumn;
-  } else if (cursorLine < kLineCount - 1) {
+    ++state.cursorColumn;
+  } else if (state.cursorLine < kLineCount - 1) {
     // A full line drops the character and moves the cursor on to the next line.
-    ++cursorLine;
-    cursorColumn = lineLength[cursorLine];
+    ++state.cursorLine;
+    state.cursorColumn = state.lineLength[state.cursorLine];
   }
 }

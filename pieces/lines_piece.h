@@ -18,13 +18,18 @@ class LinesPiece : public Piece {
   void Draw() override;
   void Key(int32_t code) override;
 
- protected:
-  uint8_t lines[kLineCount][kLineBytes] = {};  // zero-terminated text of each line
-  int32_t lineLength[kLineCount] = {};
-  int32_t shownLength[kLineCount] = {};  // eased copy of lineLength: how strongly a line curls
-  int32_t cursorColumn = 0;              // always lineLength[cursorLine]
-  int32_t cursorLine = 0;                // 0 to 12
-
  private:
+  friend struct PieceProbe<LinesPiece>;
+
+  struct State {
+    uint8_t lines[kLineCount][kLineBytes] = {};  // zero-terminated text of each line
+    int32_t lineLength[kLineCount] = {};
+    int32_t shownLength[kLineCount] = {};  // eased copy of lineLength: how strongly a line curls
+    int32_t cursorColumn = 0;              // always lineLength[cursorLine]
+    int32_t cursorLine = 0;                // 0 to 12
+  };
+
   void DeleteLastCharacter();
+
+  State state;
 };

@@ -6,11 +6,14 @@
 
 #include <cstdint>
 
-// Key codes beyond the printable characters (8 backspace, 9 tab, 13 enter, 32..126 as typed).
-constexpr int32_t KEY_LEFT = 128;
-constexpr int32_t KEY_UP = 129;
-constexpr int32_t KEY_RIGHT = 130;
-constexpr int32_t KEY_DOWN = 131;
+#include "pieces/key_codes.h"
+
+// The one way from outside a piece to its private state, for the tests and the heavy states they
+// share with the benchmarks: every piece keeps what it carries from frame to frame in one
+// member, `state`, and befriends PieceProbe of its own class, which only those define
+// (tests/support/piece_probe.h).
+template <typename P>
+struct PieceProbe;
 
 class Piece {
  public:
@@ -33,6 +36,7 @@ class Piece {
   // On the left button going down and up.
   virtual void MouseDown() {}
   virtual void MouseUp() {}
-  // A translated key code (0 to 255), or a byte of pasted text as a signed 8-bit value.
+  // A translated key code (0 to 255), or a byte of pasted text as a signed 8-bit value; see
+  // pieces/key_codes.h.
   virtual void Key(int32_t code) { (void)code; }
 };

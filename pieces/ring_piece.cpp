@@ -1,10 +1,10 @@
 #include "pieces/ring_piece.h"
 
+#include "pieces/clock.h"
 #include "pieces/cursor.h"
 #include "render/primitives.h"
 #include "render/stroke_font.h"
 #include "render/transform.h"
-#include "pieces/clock.h"
 
 void RingPiece::Draw() {
   PushTransform();
@@ -16,12 +16,12 @@ void RingPiece::Draw() {
     // The place passing the ring's right-hand side: one place further every 360 ms.
     const int32_t p = int32_t(float(ElapsedMs()) * 0.0027777778f) % kRingSize;
     const int32_t s = p <= 66 ? p + 23 : p - 67;
-    if (i == s && lastReleasePosition != s) {
-      ReleaseLetter(ring[i]);
-      lastReleasePosition = s;  // once per passing, also when nothing was released
+    if (i == s && state.lastReleasePosition != s) {
+      ReleaseLetter(state.ring[i]);
+      state.lastReleasePosition = s;  // once per passing, also when nothing was released
     }
-    DrawGlyph(ring[i]);
-    if (i == cursorPosition) DrawCursor(ElapsedMs(), 0, 0.3f, 0, 0.7f, -1, 0);
+    DrawGlyph(state.ring[i]);
+    if (i == state.cursorPosition) DrawCursor(ElapsedMs(), 0, 0.3f, 0, 0.7f, -1, 0);
     // Ninety turns of -4 degrees close the ring: a 90-sided figure of side 0.7.
     Rotate(-4, 0, 0, 1);
     Translate(0.7f, 0, 0);
@@ -30,7 +30,7 @@ void RingPiece::Draw() {
 
   DrawQuadFilled(0.15f, 0, 0, 0.25f, 0.025f, 0);  // the ledge
 
-  for (FloatingLetter& letter : floatingLetters) {
+  for (FloatingLetter& letter : state.floatingLetters) {
     if (!letter.active) continue;
     PushTransform();
     Translate(letter.x, letter.y, 0);
@@ -47,8 +47,8 @@ void RingPiece::Draw() {
 }
 
 void RingPiece::ReleaseLetter(char character) {
-  if (character == 32 || character == 0 || character == 9) return;
-  for (FloatingLetter& letter : floatingLetters) {
+  if (character == KEY_SPACE || character == 0 || character == KEY_TAB) return;
+  for (FloatingLetter& letter : state.floatingLetters) {
     if (letter.active) continue;
     letter.character = character;
     letter.angle = 0;
@@ -62,20 +62,20 @@ void RingPiece::ReleaseLetter(char character) {
 
 void RingPiece::Key(int32_t code) {
   switch (code) {
-    case 8:
-      cursorPosition = cursorPosition == 0 ? kRingSize - 1 : cursorPosition - 1;
-      ring[cursorPosition] = 32;
+    case KEY_BACKSPACE:
+      state.cursorPosition = state.cursorPosition == 0 ? kRingSize - 1 : state.cursorPosition - 1;
+      state.ring[state.cursorPosition] = ' ';
       return;
     case KEY_LEFT:
-      cursorPosition = cursorPosition == 0 ? kRingSize - 1 : cursorPosition - 1;
+      state.cursorPosition = state.cursorPosition == 0 ? kRingSize - 1 : state.cursorPosition - 1;
       return;
     case KEY_RIGHT:
-      cursorPosition = cursorPosition == kRingSize - 1 ? 0 : cursorPosition + 1;
+      state.cursorPosition = state.cursorPosition == kRingSize - 1 ? 0 : state.cursorPosition + 1;
       return;
     default:
       // Enter and line feed write a space; every other code its low byte.
-      ring[cursorPosition] = code == 13 || code == 10 ? ' ' : char(code);
-      cursorPosition = cursorPosition == kRingSize - 1 ? 0 : cursorPosition + 1;
+      state.ring[state.cursorPosition] = code == KEY_ENTER || code == KEY_LINE_FEED ? ' ' : char(code);
+      state.cursorPosition = state.cursorPosition == kRingSize - 1 ? 0 : state.cursorPosition + 1;
       return;
   }
 }

@@ -23,19 +23,23 @@ class RingPiece : public Piece {
   virtual void ReleaseLetter(char character);
 
  private:
-  friend class RingPieceTest;
+  friend struct PieceProbe<RingPiece>;
 
   struct FloatingLetter {
     float angle = 0;  // turn about z, degrees
     float x = 0.25f;  // position, world units
     float y = 0;
-    char character = 32;
+    char character = ' ';
     float scale = -0.035f;  // negative: the glyph is drawn turned half a turn in its plane
     bool active = false;
   };
 
-  FloatingLetter floatingLetters[kRingSize];
-  char ring[kRingSize] = {};  // position 0 first; 0 draws nothing
-  int32_t lastReleasePosition = -1;  // no ring position: the place passing at first releases
-  int32_t cursorPosition = 0;
+  struct State {
+    FloatingLetter floatingLetters[kRingSize];
+    char ring[kRingSize] = {};         // position 0 first; 0 draws nothing
+    int32_t lastReleasePosition = -1;  // no ring position: the place passing at first releases
+    int32_t cursorPosition = 0;
+  };
+
+  State state;
 };

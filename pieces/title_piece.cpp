@@ -1,9 +1,9 @@
 #include "pieces/title_piece.h"
 
+#include "pieces/clock.h"
 #include "pieces/cursor.h"
 #include "render/stroke_font.h"
 #include "render/transform.h"
-#include "pieces/clock.h"
 
 namespace {
 

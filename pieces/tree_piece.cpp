@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "pieces/clock.h"
 #include "pieces/cursor.h"
 #include "render/stroke_font.h"
 #include "render/transform.h"
-#include "pieces/clock.h"
 
 namespace {
 
@@ -21,17 +21,17 @@ TreeNode* LastChild(TreeNode* parent) {
 }  // namespace
 
 TreePiece::TreePiece() : Piece(kId) {
-  root = NewNode();
-  root->character = 32;
-  current = root;
+  state.root = NewNode();
+  state.root->character = ' ';
+  state.current = state.root;
 }
 
-TreePiece::~TreePiece() { FreeSubtree(root); }
+TreePiece::~TreePiece() { FreeSubtree(state.root); }
 
 void TreePiece::Draw() {
   PushTransform();
   Scale(0.02f, 0.02f, 1);
-  DrawSubtree(root);
+  DrawSubtree(state.root);
   PopTransform();
 }
 
@@ -100,7 +100,7 @@ void TreePiece::DrawSubtree(TreeNode* node) {
     }
     Translate(0.7f, 0, 0);
     DrawGlyph(n->character);
-    if (n == current) DrawCursor(ElapsedMs(), -0.15f, 0.3f, 0, 0.65f, -1, 0);
+    if (n == state.current) DrawCursor(ElapsedMs(), -0.15f, 0.3f, 0, 0.65f, -1, 0);
     if (HasChildren(n)) {
       n = n->firstChild;  // the children start from this node's position and direction
       ++depth;
@@ -129,7 +129,7 @@ void TreePiece::DrawSubtree(TreeNode* node) {
 }
 
 void TreePiece::DeleteNode(TreeNode* node) {
-  if (node == root) return;
+  if (node == state.root) return;
   TreeNode* parent = node->parent;
   const bool first = node->prevSibling == node, last = !HasNextSibling(node);
   if (first && last) {
@@ -179,38 +179,38 @@ void TreePiece::LayoutChildren(TreeNode* node) {
 
 void TreePiece::SiblingStep(bool forward) {
   // Moves among the siblings of the nearest branching at or above the cursor.
-  TreeNode* start = current;
-  while (current->parent->childCount < 2) {
-    current = current->parent;
-    if (current == root) {
-      current = start;
+  TreeNode* start = state.current;
+  while (state.current->parent->childCount < 2) {
+    state.current = state.current->parent;
+    if (state.current == state.root) {
+      state.current = start;
       return;
     }
   }
   if (forward) {
-    current = HasNextSibling(current) ? current->nextSibling : current->parent->firstChild;
-  } else if (current->prevSibling != current) {
-    current = current->prevSibling;
+    state.current = HasNextSibling(state.current) ? state.current->nextSibling : state.current->parent->firstChild;
+  } else if (state.current->prevSibling != state.current) {
+    state.current = state.current->prevSibling;
   } else {
     // The first child goes round to the last; the root, its own only sibling, stays.
-    while (HasNextSibling(current)) current = current->nextSibling;
+    while (HasNextSibling(state.current)) state.current = state.current->nextSibling;
   }
 }
 
 void TreePiece::Key(int32_t code) {
   switch (code) {
-    case 8:
-      if (current != root) {
-        TreeNode* parent = current->parent;
-        DeleteNode(current);
-        current = parent;
+    case KEY_BACKSPACE:
+      if (state.current != state.root) {
+        TreeNode* parent = state.current->parent;
+        DeleteNode(state.current);
+        state.current = parent;
       }
       return;
     case KEY_LEFT:
-      current = current->parent;
+      state.current = state.current->parent;
       return;
     case KEY_RIGHT:
-      current = current->firstChild;
+      state.current = state.current->firstChild;
       return;
     case KEY_UP:
       SiblingStep(false);
@@ -219,6 +219,6 @@ void TreePiece::Key(int32_t code) {
       SiblingStep(true);
       return;
     default:
-      current = AddChild(current, code);
+      state.current = AddChild(state.current, code);
   }
 }

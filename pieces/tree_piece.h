@@ -44,10 +44,15 @@ class TreePiece : public Piece {
   // Spreads the target angles of the node's children evenly around its direction.
   virtual void LayoutChildren(TreeNode* node);
 
- protected:
-  TreeNode* root;     // holds a space; lives as long as the piece
-  TreeNode* current;  // where the cursor stands
-
  private:
+  friend struct PieceProbe<TreePiece>;
+
+  struct State {
+    TreeNode* root;     // holds a space; lives as long as the piece
+    TreeNode* current;  // where the cursor stands
+  };
+
   void SiblingStep(bool forward);
+
+  State state;
 };

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "bench/heavy_states.h"
 #include "render/primitives.h"
 #include "render/shortcuts.h"
 #include "render/stroke_font.h"
 #include "shell/shell.h"
 #include "test_support.h"
+#include "tests/support/heavy_states.h"
 
 namespace {
 

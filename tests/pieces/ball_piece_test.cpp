@@ -8,26 +8,33 @@
 
 #include "pieces/ball_piece.h"
 #include "piece_test_support.h"
+#include "tests/support/piece_probe.h"
+
+namespace {
 
 class BallPieceTest : public PieceFixture {
  protected:
-  static int32_t CellIndex(float position, float& offset) { return BallPiece::CellIndex(position, offset); }
-  static const auto& Cell(const BallPiece& piece, int32_t column, int32_t row) { return piece.cells[column][row]; }
+  static const auto& Cell(const BallPiece& piece, int32_t column, int32_t row) {
+    return StateOf(piece).cells[column][row];
+  }
   static void PutCursor(BallPiece& piece, int32_t column, int32_t row) {
-    piece.cursorColumn = column;
-    piece.cursorRow = row;
+    StateOf(piece).cursorColumn = column;
+    StateOf(piece).cursorRow = row;
   }
-  static std::pair<int32_t, int32_t> Cursor(const BallPiece& piece) { return {piece.cursorColumn, piece.cursorRow}; }
+  static std::pair<int32_t, int32_t> Cursor(const BallPiece& piece) {
+    return {StateOf(piece).cursorColumn, StateOf(piece).cursorRow};
+  }
   static void PutBall(BallPiece& piece, float x, float y, float vx, float vy) {
-    piece.ballX = x;
-    piece.ballY = y;
-    piece.ballVelocityX = vx;
-    piece.ballVelocityY = vy;
+    auto& state = StateOf(piece);
+    state.ballX = x;
+    state.ballY = y;
+    state.ballVelocityX = vx;
+    state.ballVelocityY = vy;
   }
-  static float X(const BallPiece& piece) { return piece.ballX; }
-  static float Y(const BallPiece& piece) { return piece.ballY; }
-  static float Vx(const BallPiece& piece) { return piece.ballVelocityX; }
-  static float Vy(const BallPiece& piece) { return piece.ballVelocityY; }
+  static float X(const BallPiece& piece) { return StateOf(piece).ballX; }
+  static float Y(const BallPiece& piece) { return StateOf(piece).ballY; }
+  static float Vx(const BallPiece& piece) { return StateOf(piece).ballVelocityX; }
+  static float Vy(const BallPiece& piece) { return StateOf(piece).ballVelocityY; }
 
   // The ball drawn at (x, y) in the scene's tilt, as the end of a frame writes it.
   static std::string TiltedBall(float x, float y) {
@@ -44,8 +51,6 @@ class BallPieceTest : public PieceFixture {
     return words.size() >= end.size() && words.compare(words.size() - end.size(), end.size(), end) == 0;
   }
 };
-
-namespace {
 
 TEST_F(BallPieceTest, TheCellUnderTheBallFollowsTheLookupSteps) {
   struct Case {
@@ -68,7 +73,7 @@ TEST_F(BallPieceTest, TheCellUnderTheBallFollowsTheLookupSteps) {
   };
   for (const Case& c : cases) {
     float offset = 1;
-    EXPECT_EQ(CellIndex(c.position, offset), c.index) << c.position;
+    EXPECT_EQ(BallCellIndex(c.position, offset), c.index) << c.position;
     EXPECT_FLOAT_EQ(offset, c.offset) << c.position;
   }
 }
@@ -134,10 +139,10 @@ TEST_F(BallPieceTest, WhatTheBallHitsAndWhichWayItTurns) {
       {"below zero", 0, 0, -0.0293f, -0.0152f, 9, 10, {'y'}, true, 0.0293f, 0.0152f},
       {"offset 0.02", onTheLine, 0, 0.0293f, 0.0152f, 11, 10, {'y'}, true, 0.0293f, -0.0152f},
       {"pasted 233", 0, 0, 0.0293f, 0.0152f, 11, 10, {-23}, true, -0.0293f, -0.0152f},
-      {"line feed", 0, 0, 0.0293f, 0.0152f, 11, 10, {10}, false, 0.0293f, 0.0152f},
-      {"tab", 0, 0, 0.0293f, 0.0152f, 11, 10, {9}, false, 0.0293f, 0.0152f},
+      {"line feed", 0, 0, 0.0293f, 0.0152f, 11, 10, {KEY_LINE_FEED}, false, 0.0293f, 0.0152f},
+      {"tab", 0, 0, 0.0293f, 0.0152f, 11, 10, {KEY_TAB}, false, 0.0293f, 0.0152f},
       {"space", 0, 0, 0.0293f, 0.0152f, 11, 10, {' '}, false, 0.0293f, 0.0152f},
-      {"emptied", 0, 0, 0.0293f, 0.0152f, 11, 10, {'y', 8}, false, 0.0293f, 0.0152f},
+      {"emptied", 0, 0, 0.0293f, 0.0152f, 11, 10, {'y', KEY_BACKSPACE}, false, 0.0293f, 0.0152f},
   };
   for (const Case& c : cases) {
     auto piece = std::make_unique<BallPiece>();
@@ -192,11 +197,11 @@ TEST_F(BallPieceTest, TheCursorMovesLikeATypewriter) {
       {10, 10, {'a'}, 11, 10, 10, 10, 'a'},
       {19, 5, {'a'}, 0, 6, 19, 5, 'a'},
       {19, 19, {'a'}, 0, 0, 19, 19, 'a'},
-      {5, 5, {8}, 4, 5, 4, 5, 0},
-      {0, 5, {8}, 19, 4, 19, 4, 0},
-      {0, 0, {8}, 19, 19, 19, 19, 0},
-      {7, 3, {13}, 0, 4, -1, -1, 0},
-      {7, 19, {13}, 0, 0, -1, -1, 0},
+      {5, 5, {KEY_BACKSPACE}, 4, 5, 4, 5, 0},
+      {0, 5, {KEY_BACKSPACE}, 19, 4, 19, 4, 0},
+      {0, 0, {KEY_BACKSPACE}, 19, 19, 19, 19, 0},
+      {7, 3, {KEY_ENTER}, 0, 4, -1, -1, 0},
+      {7, 19, {KEY_ENTER}, 0, 0, -1, -1, 0},
       {0, 0, {KEY_LEFT, KEY_UP}, 0, 0, -1, -1, 0},
       {19, 19, {KEY_RIGHT, KEY_DOWN}, 19, 19, -1, -1, 0},
       {5, 5, {KEY_LEFT, KEY_UP, KEY_RIGHT, KEY_RIGHT, KEY_DOWN}, 6, 5, -1, -1, 0},

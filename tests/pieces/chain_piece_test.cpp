@@ -94,9 +94,9 @@ TEST_F(ChainPieceTest, BackspaceDeletesTheLastCharacterAndArrowsDoNothing) {
     std::vector<int32_t> keys;
     std::string same;  // typed into a fresh piece, gives the same picture
   } cases[] = {
-      {{'a', 'b', 8}, "a"},
-      {{8}, ""},
-      {{'a', 8, 8, 'c'}, "c"},
+      {{'a', 'b', KEY_BACKSPACE}, "a"},
+      {{KEY_BACKSPACE}, ""},
+      {{'a', KEY_BACKSPACE, KEY_BACKSPACE, 'c'}, "c"},
       {{'a', KEY_LEFT, KEY_UP, KEY_RIGHT, KEY_DOWN}, "a"},
   };
   for (const Case& c : cases) {
@@ -116,7 +116,7 @@ TEST_F(ChainPieceTest, AFullTextDropsTheNextCharacterAndStillDraws) {
   EXPECT_EQ(Frame(*piece), full);
 
   // Room again: the newest character hangs next to the cursor.
-  piece->Key(8);
+  piece->Key(KEY_BACKSPACE);
   piece->Key('a');
   const std::string words = Frame(*piece);
   EXPECT_EQ(Count(words, " u "), 2u + 65535u);

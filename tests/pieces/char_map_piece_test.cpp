@@ -11,24 +11,17 @@
 
 #include "drawn_paths.h"
 #include "piece_test_support.h"
+#include "tests/support/piece_probe.h"
 
 namespace {
 
-class CharMapProbe : public CharMapPiece {
- public:
-  using CharMapPiece::cursorX;
-  using CharMapPiece::cursorY;
-  using CharMapPiece::drawnCursorX;
-  using CharMapPiece::drawnCursorY;
-  using CharMapPiece::letters;
-};
-
-constexpr int32_t L = KEY_LEFT, U = KEY_UP, R = KEY_RIGHT, D = KEY_DOWN, BS = 8;
+constexpr int32_t L = KEY_LEFT, U = KEY_UP, R = KEY_RIGHT, D = KEY_DOWN, BS = KEY_BACKSPACE;
 constexpr double kCell = 0.05 * 768;  // pixels
 
 class CharMapPieceTest : public PieceFixture {
  protected:
-  std::unique_ptr<CharMapProbe> piece = std::make_unique<CharMapProbe>();
+  std::unique_ptr<CharMapPiece> piece = std::make_unique<CharMapPiece>();
+  auto& State() { return StateOf(*piece); }
 
   static void Press(CharMapPiece& piece, int32_t code, int times = 1) {
     for (int i = 0; i < times; ++i) piece.Key(code);
@@ -53,9 +46,9 @@ TEST_F(CharMapPieceTest, EmptyPieceDrawsOnlyTheCursorAtTheCentre) {
 
 TEST_F(CharMapPieceTest, FirstTypingStandsInPlaceLaterTypingGlides) {
   Type(*piece, "l");
-  const CharMapLetter& l = piece->letters['l'];
+  const CharMapLetter& l = State().letters['l'];
   EXPECT_EQ(l.placed, 1);
-  EXPECT_EQ(piece->cursorX, 1);
+  EXPECT_EQ(State().cursorX, 1);
   Drawing drawing = ReadDrawing(Frame(*piece));
   ASSERT_EQ(drawing.glyphs.size(), 1u);
   // In the cursor's cell at once, turned a third of the way toward 360 degrees.
@@ -63,7 +56,7 @@ TEST_F(CharMapPieceTest, FirstTypingStandsInPlaceLaterTypingGlides) {
   EXPECT_EQ(l.angle, 120);
   for (const Path& stroke : drawing.glyphs[0])
     for (const PathPoint& p : stroke) EXPECT_LT(std::hypot(p.x - 512, p.y - 384), 0.85 * kCell + 1);
-  EXPECT_EQ(piece->drawnCursorX, 0.7692308f);  // the drawn cursor follows fast
+  EXPECT_EQ(State().drawnCursorX, 0.7692308f);  // the drawn cursor follows fast
 
   Type(*piece, "l");
   EXPECT_EQ(l.targetX, 1);
@@ -98,19 +91,19 @@ TEST_F(CharMapPieceTest, TheCursorStepsWrapsAndStopsAtTheEdges) {
       {"right stops at 12", keys({{R, 20}}), 12, 0, 0, 0},
       {"up stops at -8", keys({{U, 20}}), 0, -8, 0, 0},
       {"down stops at 9", keys({{D, 20}}), 0, 9, 0, 0},
-      {"enter stops at 9", keys({{13, 20}}), 0, 9, 0, 0},
+      {"enter stops at 9", keys({{KEY_ENTER, 20}}), 0, 9, 0, 0},
   };
   for (const Case& c : cases) {
-    CharMapProbe map;
+    CharMapPiece map;
     for (int32_t code : c.keys) map.Key(code);
-    EXPECT_EQ(map.cursorX, c.x) << c.name;
-    EXPECT_EQ(map.cursorY, c.y) << c.name;
-    EXPECT_EQ(map.drawnCursorX, c.drawnX) << c.name;
-    EXPECT_EQ(map.drawnCursorY, c.drawnY) << c.name;
+    EXPECT_EQ(StateOf(map).cursorX, c.x) << c.name;
+    EXPECT_EQ(StateOf(map).cursorY, c.y) << c.name;
+    EXPECT_EQ(StateOf(map).drawnCursorX, c.drawnX) << c.name;
+    EXPECT_EQ(StateOf(map).drawnCursorY, c.drawnY) << c.name;
   }
-  CharMapProbe map;
+  CharMapPiece map;
   Type(map, "a\b\b");
-  EXPECT_EQ(map.letters['a'].placed, 1);
+  EXPECT_EQ(StateOf(map).letters['a'].placed, 1);
 }
 
 TEST_F(CharMapPieceTest, TheDrawnCursorJumpsWhenTypingWraps) {
@@ -129,9 +122,9 @@ TEST_F(CharMapPieceTest, TheDrawnCursorJumpsWhenTypingWraps) {
 
 TEST_F(CharMapPieceTest, CodesWithoutStrokesTakeTheirRecordAndAdvance) {
   Paste(*piece, "\xe9 \t");
-  for (int code : {0xe9, 32, 9}) EXPECT_EQ(piece->letters[code].placed, 1) << code;
-  EXPECT_EQ(piece->letters[0xe9].targetX, 0);
-  EXPECT_EQ(piece->cursorX, 3);
+  for (int code : {0xe9, KEY_SPACE, KEY_TAB}) EXPECT_EQ(State().letters[code].placed, 1) << code;
+  EXPECT_EQ(State().letters[0xe9].targetX, 0);
+  EXPECT_EQ(State().cursorX, 3);
   EXPECT_TRUE(ReadDrawing(Frame(*piece)).strokes.empty());
 }
 
@@ -141,13 +134,13 @@ TEST_F(CharMapPieceTest, ALongPasteKeepsEveryCharacterOnce) {
   text.resize(70000);
   Paste(*piece, text);
   for (int c = 0; c < 256; ++c) {
-    const bool typed = text.find(char(c)) != std::string::npos && c != 13;
-    EXPECT_EQ(piece->letters[c].placed, typed ? 1 : 0) << c;
+    const bool typed = text.find(char(c)) != std::string::npos && c != KEY_ENTER;
+    EXPECT_EQ(State().letters[c].placed, typed ? 1 : 0) << c;
   }
-  EXPECT_GE(piece->cursorX, -13);
-  EXPECT_LE(piece->cursorX, 12);
-  EXPECT_GE(piece->cursorY, -8);
-  EXPECT_LE(piece->cursorY, 9);
+  EXPECT_GE(State().cursorX, -13);
+  EXPECT_LE(State().cursorX, 12);
+  EXPECT_GE(State().cursorY, -8);
+  EXPECT_LE(State().cursorY, 9);
   Drawing drawing = ReadDrawing(Frame(*piece));
   EXPECT_EQ(drawing.glyphs.size(), 6u);  // c, h, a, r, m and p; the others have no strokes
   EXPECT_EQ(renderer.transformDepth, 0);

@@ -11,21 +11,15 @@
 #include "drawn_paths.h"
 #include "piece_test_support.h"
 #include "render/stroke_font.h"
+#include "tests/support/piece_probe.h"
 
 namespace {
 
-class DrumProbe : public DrumPiece {
- public:
-  using DrumPiece::cursorColumn;
-  using DrumPiece::drumAngle;
-  using DrumPiece::letters;
-  using DrumPiece::turningForward;
-  int32_t Used() const {
-    int32_t n = 0;
-    for (const DrumLetter& letter : letters) n += letter.used;
-    return n;
-  }
-};
+int32_t Used(const DrumPiece& drum) {
+  int32_t n = 0;
+  for (const DrumLetter& letter : StateOf(drum).letters) n += letter.used;
+  return n;
+}
 
 // Pixel rows of the drum's top and bottom, 9 font units (0.18 world units) above and below the
 // centre, and the left end of column 0.
@@ -33,7 +27,8 @@ constexpr double kTopRow = 384 - 0.18 * 768, kBottomRow = 384 + 0.18 * 768, kCol
 
 class DrumPieceTest : public PieceFixture {
  protected:
-  std::unique_ptr<DrumProbe> piece = std::make_unique<DrumProbe>();
+  std::unique_ptr<DrumPiece> piece = std::make_unique<DrumPiece>();
+  auto& State() { return StateOf(*piece); }
 };
 
 TEST_F(DrumPieceTest, KeysPlaceCharactersAndMoveTheCursor) {
@@ -55,17 +50,17 @@ TEST_F(DrumPieceTest, KeysPlaceCharactersAndMoveTheCursor) {
       {"left from 0 goes to 33", {KEY_LEFT}, 33, 0, 1},
       {"left moves back", {'a', 'b', KEY_LEFT}, 1, 2, 1},
       {"up and down are ignored", {KEY_UP, KEY_DOWN}, 0, 0, 1},
-      {"backspace is placed like any character", {'a', 8}, 2, 2, 1},
-      {"enter reverses the turning", {13}, 0, 0, 0},
-      {"enter twice keeps it", {13, 13}, 0, 0, 1},
-      {"a pasted line end: the line feed is placed", {'a', 13, 10, int32_t(int8_t('\xe9'))}, 3, 3, 0},
+      {"backspace is placed like any character", {'a', KEY_BACKSPACE}, 2, 2, 1},
+      {"enter reverses the turning", {KEY_ENTER}, 0, 0, 0},
+      {"enter twice keeps it", {KEY_ENTER, KEY_ENTER}, 0, 0, 1},
+      {"a pasted line end: the line feed is placed", {'a', KEY_ENTER, KEY_LINE_FEED, int32_t(int8_t('\xe9'))}, 3, 3, 0},
   };
   for (const Case& c : cases) {
-    auto drum = std::make_unique<DrumProbe>();
+    auto drum = std::make_unique<DrumPiece>();
     for (int32_t code : c.keys) drum->Key(code);
-    EXPECT_EQ(drum->cursorColumn, c.cursor) << c.name;
-    EXPECT_EQ(drum->Used(), c.used) << c.name;
-    EXPECT_EQ(drum->turningForward, c.forward) << c.name;
+    EXPECT_EQ(StateOf(*drum).cursorColumn, c.cursor) << c.name;
+    EXPECT_EQ(Used(*drum), c.used) << c.name;
+    EXPECT_EQ(StateOf(*drum).turningForward, c.forward) << c.name;
   }
 }
 
@@ -73,13 +68,13 @@ TEST_F(DrumPieceTest, CharactersRecordTheirColumnAndTheNegatedDrumAngle) {
   for (int frame = 0; frame < 90; ++frame) piece->Draw();
   piece->Key(KEY_RIGHT);
   Paste(*piece, "a\xe9");
-  EXPECT_EQ(piece->letters[0].used, 1);
-  EXPECT_EQ(piece->letters[0].column, 1);
-  EXPECT_EQ(piece->letters[0].angle, -90);
-  EXPECT_EQ(piece->letters[0].character, 'a');
-  EXPECT_EQ(piece->letters[1].column, 2);
-  EXPECT_EQ(piece->letters[1].character, 0xe9);
-  EXPECT_EQ(piece->letters[2].used, 0);
+  EXPECT_EQ(State().letters[0].used, 1);
+  EXPECT_EQ(State().letters[0].column, 1);
+  EXPECT_EQ(State().letters[0].angle, -90);
+  EXPECT_EQ(State().letters[0].character, 'a');
+  EXPECT_EQ(State().letters[1].column, 2);
+  EXPECT_EQ(State().letters[1].character, 0xe9);
+  EXPECT_EQ(State().letters[2].used, 0);
 }
 
 TEST_F(DrumPieceTest, EmptyDrumDrawsOnlyTheCursorStillAtTheTop) {
@@ -94,7 +89,7 @@ TEST_F(DrumPieceTest, EmptyDrumDrawsOnlyTheCursorStillAtTheTop) {
   EXPECT_NEAR(box.bottom, kTopRow + 0.3 * 0.02 * 768, 1);
   EXPECT_NEAR(box.top, kTopRow - 0.02 * 768, 1);
   for (int frame = 0; frame < 100; ++frame) Frame(*piece);
-  EXPECT_EQ(piece->drumAngle, 101);
+  EXPECT_EQ(State().drumAngle, 101);
   EXPECT_EQ(Frame(*piece), first);  // the drum has turned, the cursor has not
   EXPECT_EQ(renderer.transformDepth, 0);
 }
@@ -118,26 +113,26 @@ TEST_F(DrumPieceTest, ACharacterTravelsRoundWithTheDrum) {
 
 TEST_F(DrumPieceTest, EnterReversesTheTurnFromTheNextFrame) {
   Frame(*piece);
-  piece->Key(13);
+  piece->Key(KEY_ENTER);
   for (int frame = 0; frame < 3; ++frame) Frame(*piece);
-  EXPECT_EQ(piece->drumAngle, -2);
-  piece->Key(13);
+  EXPECT_EQ(State().drumAngle, -2);
+  piece->Key(KEY_ENTER);
   Frame(*piece);
-  EXPECT_EQ(piece->drumAngle, -1);
+  EXPECT_EQ(State().drumAngle, -1);
 }
 
 TEST_F(DrumPieceTest, AFullDrumDropsTheNextCharacterAndStillWorks) {
   // 70,000 pasted characters: the first 65535 fill the drum, 65535 = 35 * 1872 + 15.
   Paste(*piece, std::string(70000, 'x'));
-  EXPECT_EQ(piece->Used(), DrumPiece::kLetterCount);
-  EXPECT_EQ(piece->cursorColumn, 15);
+  EXPECT_EQ(Used(*piece), DrumPiece::kLetterCount);
+  EXPECT_EQ(State().cursorColumn, 15);
   piece->Key('y');
-  EXPECT_EQ(piece->cursorColumn, 15);
-  EXPECT_EQ(piece->letters[DrumPiece::kLetterCount - 1].character, 'x');
+  EXPECT_EQ(State().cursorColumn, 15);
+  EXPECT_EQ(State().letters[DrumPiece::kLetterCount - 1].character, 'x');
   piece->Key(KEY_RIGHT);
-  piece->Key(13);
-  EXPECT_EQ(piece->cursorColumn, 16);
-  EXPECT_EQ(piece->turningForward, 0);
+  piece->Key(KEY_ENTER);
+  EXPECT_EQ(State().cursorColumn, 16);
+  EXPECT_EQ(State().turningForward, 0);
   // Every record is drawn, each its own group.
   const std::string words = Frame(*piece);
   const size_t strokesPerX = size_t(glyphTable['x'].floatCount / 6);

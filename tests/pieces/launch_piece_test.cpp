@@ -5,27 +5,31 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "pieces/cursor.h"
 #include "pieces/launch_piece.h"
 #include "piece_test_support.h"
 #include "render/stroke_font.h"
+#include "tests/support/piece_probe.h"
+
+namespace {
 
 class LaunchPieceTest : public PieceFixture {
  protected:
-  static const auto& SentenceAt(const LaunchPiece& piece, int i) { return piece.sentences[i]; }
-  static std::string Line(const LaunchPiece& piece) { return std::string(piece.typedLine, size_t(piece.typedLength)); }
+  static const auto& SentenceAt(const LaunchPiece& piece, int i) { return StateOf(piece).sentences[i]; }
+  static std::string Line(const LaunchPiece& piece) {
+    return std::string(StateOf(piece).typedLine, size_t(StateOf(piece).typedLength));
+  }
   static int32_t ActiveCount(const LaunchPiece& piece) {
     int32_t n = 0;
-    for (const auto& sentence : piece.sentences) n += sentence.active;
+    for (const auto& sentence : StateOf(piece).sentences) n += sentence.active;
     return n;
   }
   static void RunFrames(LaunchPiece& piece, int frames) {
     for (int i = 0; i < frames; ++i) piece.Draw();
   }
 };
-
-namespace {
 
 // A line of text drawn as the typed line and as a sentence in its first frame: its first
 // character at (-0.6, 0.25), pointing along `degrees`, size 0.3 / length, bend 3.
@@ -107,13 +111,14 @@ TEST_F(LaunchPieceTest, WhenALineIsLaunched) {
   auto piece = std::make_unique<LaunchPiece>();
   Type(*piece, "ok" + std::string(98, '.'));
   EXPECT_EQ(ActiveCount(*piece), 0);
-  piece->Key(13);
+  piece->Key(KEY_ENTER);
   EXPECT_EQ(SentenceAt(*piece, 0).length, 100);
 }
 
 TEST_F(LaunchPieceTest, BackspaceAndArrowsEditOnlyTheLine) {
   auto piece = std::make_unique<LaunchPiece>();
-  for (int32_t key : std::initializer_list<int32_t>{8, 'a', 'b', KEY_LEFT, KEY_UP, KEY_RIGHT, KEY_DOWN, 8, 'c'}) piece->Key(key);
+  const std::vector<int32_t> keys = {KEY_BACKSPACE, 'a', 'b', KEY_LEFT, KEY_UP, KEY_RIGHT, KEY_DOWN, KEY_BACKSPACE, 'c'};
+  for (int32_t key : keys) piece->Key(key);
   EXPECT_EQ(Line(*piece), "ac");
   EXPECT_EQ(ActiveCount(*piece), 0);
 }
@@ -134,7 +139,7 @@ TEST_F(LaunchPieceTest, APastedLineBreakLaunchesAnEmptySentenceThatLeavesAtOnce)
   EXPECT_TRUE(SentenceAt(*piece, 0).active);
   EXPECT_EQ(renderer.transformDepth, 0);
   // The freed record is the lowest free one: the next launch takes it.
-  piece->Key(13);
+  piece->Key(KEY_ENTER);
   EXPECT_STREQ(SentenceAt(*piece, 1).text, "\n");
 }
 
@@ -161,7 +166,7 @@ TEST_F(LaunchPieceTest, WithAllSentencesInFlightTheLineStaysAndFillsUp) {
   EXPECT_EQ(ActiveCount(*piece), 100);
   Type(*piece, "a b\r");
   EXPECT_EQ(Line(*piece), "a b ");  // the space is added at the failed launch
-  piece->Key(13);
+  piece->Key(KEY_ENTER);
   EXPECT_EQ(Line(*piece), "a b ");  // but only behind a character other than a space
 
   // From the 45th character on, every failed launch adds a space behind the x, until the line
@@ -190,14 +195,14 @@ TEST_F(LaunchPieceTest, WithAllSentencesInFlightTheLineStaysAndFillsUp) {
 TEST_F(LaunchPieceTest, TheCountOfOtherCharactersFollowsEveryEdit) {
   auto isEnd = [](char c) { return c == '.' || c == '!' || c == '?'; };
   std::mt19937 random(3);
-  const char keys[] = {'a', ' ', '.', '!', '?', 8, 8, 'b'};
+  const char keys[] = {'a', ' ', '.', '!', '?', KEY_BACKSPACE, KEY_BACKSPACE, 'b'};
   auto piece = std::make_unique<LaunchPiece>();
   std::string line;
   int32_t launched = 0;
   for (int i = 0; i < 20000; ++i) {
     const char key = keys[random() % sizeof keys];
     piece->Key(key);
-    if (key == 8) {
+    if (key == KEY_BACKSPACE) {
       if (!line.empty()) line.pop_back();
     } else {
       line += key;
@@ -219,7 +224,7 @@ TEST_F(LaunchPieceTest, TheCountOfOtherCharactersFollowsEveryEdit) {
   EXPECT_EQ(ActiveCount(*piece), 0);
   EXPECT_EQ(Line(*piece).size(), 65535u);
   piece->Key('.');  // dropped: the line is full, and still only two characters are not stops
-  piece->Key(8);
+  piece->Key(KEY_BACKSPACE);
   piece->Key('!');
   EXPECT_EQ(ActiveCount(*piece), 0);
   EXPECT_EQ(Line(*piece), "ab" + std::string(65532, '.') + "!");

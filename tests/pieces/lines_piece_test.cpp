@@ -12,23 +12,18 @@
 
 #include "drawn_paths.h"
 #include "piece_test_support.h"
+#include "tests/support/piece_probe.h"
 
 namespace {
 
-class LinesProbe : public LinesPiece {
- public:
-  using LinesPiece::cursorColumn;
-  using LinesPiece::cursorLine;
-  using LinesPiece::lineLength;
-  using LinesPiece::lines;
-  std::string Line(int i) const { return reinterpret_cast<const char*>(lines[i]); }
-};
+std::string Line(const LinesPiece& piece, int i) { return reinterpret_cast<const char*>(StateOf(piece).lines[i]); }
 
-constexpr int32_t BS = 8, ENTER = 13;
+constexpr int32_t BS = KEY_BACKSPACE, ENTER = KEY_ENTER;
 
 class LinesPieceTest : public PieceFixture {
  protected:
-  std::unique_ptr<LinesProbe> piece = std::make_unique<LinesProbe>();
+  std::unique_ptr<LinesPiece> piece = std::make_unique<LinesPiece>();
+  auto& State() { return StateOf(*piece); }
 
   static void Press(LinesPiece& piece, int32_t code, int times = 1) {
     for (int i = 0; i < times; ++i) piece.Key(code);
@@ -38,54 +33,54 @@ class LinesPieceTest : public PieceFixture {
 TEST_F(LinesPieceTest, KeysEditTheLines) {
   struct Case {
     const char* name;
-    std::function<void(LinesProbe&)> keys;
+    std::function<void(LinesPiece&)> keys;
     std::vector<std::string> lines;  // from line 0; the others empty
     int32_t cursorLine, cursorColumn;
   } cases[] = {
-      {"typing", [](LinesProbe& p) { Type(p, "ab"); }, {"ab"}, 0, 2},
+      {"typing", [](LinesPiece& p) { Type(p, "ab"); }, {"ab"}, 0, 2},
       {"the 51st character of line 0 moves on",
-       [](LinesProbe& p) { Type(p, std::string(51, 'a')); }, {std::string(50, 'a')}, 1, 0},
+       [](LinesPiece& p) { Type(p, std::string(51, 'a')); }, {std::string(50, 'a')}, 1, 0},
       {"the 21st character of line 1 moves on",
-       [](LinesProbe& p) { Type(p, std::string(51, 'a') + std::string(21, 'b')); },
+       [](LinesPiece& p) { Type(p, std::string(51, 'a') + std::string(21, 'b')); },
        {std::string(50, 'a'), std::string(20, 'b')}, 2, 0},
-      {"enter, and typing on the next line", [](LinesProbe& p) { Type(p, "a\rb"); }, {"a", "b"}, 1, 1},
-      {"enter on line 12 does nothing", [](LinesProbe& p) { Press(p, ENTER, 14); }, {}, 12, 0},
+      {"enter, and typing on the next line", [](LinesPiece& p) { Type(p, "a\rb"); }, {"a", "b"}, 1, 1},
+      {"enter on line 12 does nothing", [](LinesPiece& p) { Press(p, ENTER, 14); }, {}, 12, 0},
       {"enter goes behind the next line's text",
-       [](LinesProbe& p) {
+       [](LinesPiece& p) {
          // Set up directly: typing never leaves text below the cursor's line.
          Press(p, ENTER, 5);
-         std::strcpy(reinterpret_cast<char*>(p.lines[6]), "xyz");
-         p.lineLength[6] = 3;
+         std::strcpy(reinterpret_cast<char*>(StateOf(p).lines[6]), "xyz");
+         StateOf(p).lineLength[6] = 3;
          Press(p, ENTER);
          Type(p, "w");
        },
        {"", "", "", "", "", "", "xyzw"}, 6, 4},
-      {"backspace deletes", [](LinesProbe& p) { Type(p, "abc\b"); }, {"ab"}, 0, 2},
+      {"backspace deletes", [](LinesPiece& p) { Type(p, "abc\b"); }, {"ab"}, 0, 2},
       {"backspace on an empty line moves up and erases",
-       [](LinesProbe& p) { Type(p, "\r\rab\r\b"); }, {"", "", "a"}, 2, 1},
-      {"backspace over two empty lines only moves up", [](LinesProbe& p) { Type(p, "\r\r\r\b"); }, {}, 2, 0},
-      {"backspace stops at the start of line 0", [](LinesProbe& p) { Type(p, "ab\r\b\b\b\b\b"); }, {}, 0, 0},
+       [](LinesPiece& p) { Type(p, "\r\rab\r\b"); }, {"", "", "a"}, 2, 1},
+      {"backspace over two empty lines only moves up", [](LinesPiece& p) { Type(p, "\r\r\r\b"); }, {}, 2, 0},
+      {"backspace stops at the start of line 0", [](LinesPiece& p) { Type(p, "ab\r\b\b\b\b\b"); }, {}, 0, 0},
       {"arrows are ignored",
-       [](LinesProbe& p) {
+       [](LinesPiece& p) {
          Type(p, "ab");
          for (int32_t code = KEY_LEFT; code <= KEY_DOWN; ++code) p.Key(code);
        },
        {"ab"}, 0, 2},
       {"a pasted line end: the line feed is a character",
-       [](LinesProbe& p) { Paste(p, "ab\r\ncd"); }, {"ab", "\ncd"}, 1, 3},
+       [](LinesPiece& p) { Paste(p, "ab\r\ncd"); }, {"ab", "\ncd"}, 1, 3},
       {"pasted bytes above 127 and tabs are stored as bytes",
-       [](LinesProbe& p) { Paste(p, "\xe9\t\xff"); }, {"\xe9\t\xff"}, 0, 3},
+       [](LinesPiece& p) { Paste(p, "\xe9\t\xff"); }, {"\xe9\t\xff"}, 0, 3},
   };
   for (const Case& c : cases) {
-    LinesProbe probe;
-    c.keys(probe);
+    LinesPiece lines;
+    c.keys(lines);
     for (int i = 0; i < LinesPiece::kLineCount; ++i) {
       const std::string expected = size_t(i) < c.lines.size() ? c.lines[size_t(i)] : "";
-      EXPECT_EQ(probe.Line(i), expected) << c.name << ", line " << i;
-      EXPECT_EQ(probe.lineLength[i], int32_t(expected.size())) << c.name << ", line " << i;
+      EXPECT_EQ(Line(lines, i), expected) << c.name << ", line " << i;
+      EXPECT_EQ(StateOf(lines).lineLength[i], int32_t(expected.size())) << c.name << ", line " << i;
     }
-    EXPECT_EQ(probe.cursorLine, c.cursorLine) << c.name;
-    EXPECT_EQ(probe.cursorColumn, c.cursorColumn) << c.name;
+    EXPECT_EQ(StateOf(lines).cursorLine, c.cursorLine) << c.name;
+    EXPECT_EQ(StateOf(lines).cursorColumn, c.cursorColumn) << c.name;
   }
 }
 
@@ -95,17 +90,17 @@ TEST_F(LinesPieceTest, APasteFillsEveryLineAndTheRestIsDropped) {
   text.resize(70000);
   Paste(*piece, text);
   for (int i = 0; i < LinesPiece::kLineCount; ++i)
-    EXPECT_EQ(piece->lineLength[i], i % 2 == 0 ? 50 : 20) << i;
-  EXPECT_EQ(piece->cursorLine, 12);
-  EXPECT_EQ(piece->cursorColumn, 50);
+    EXPECT_EQ(State().lineLength[i], i % 2 == 0 ? 50 : 20) << i;
+  EXPECT_EQ(State().cursorLine, 12);
+  EXPECT_EQ(State().cursorColumn, 50);
   Type(*piece, "more");
-  EXPECT_EQ(piece->lineLength[12], 50);
-  EXPECT_EQ(piece->cursorColumn, 50);
+  EXPECT_EQ(State().lineLength[12], 50);
+  EXPECT_EQ(State().cursorColumn, 50);
   for (int frame = 0; frame < 3; ++frame) Frame(*piece);
   EXPECT_EQ(renderer.transformDepth, 0);
   Press(*piece, BS, 51);  // empties line 12 and takes one character from line 11
-  EXPECT_EQ(piece->cursorLine, 11);
-  EXPECT_EQ(piece->cursorColumn, 19);
+  EXPECT_EQ(State().cursorLine, 11);
+  EXPECT_EQ(State().cursorColumn, 19);
 }
 
 TEST_F(LinesPieceTest, EmptyPieceDrawsOnlyTheCursorAtTheStartOfLineZero) {

@@ -9,14 +9,17 @@
 #include "piece_test_support.h"
 #include "render/primitives.h"
 #include "render/stroke_font.h"
+#include "tests/support/piece_probe.h"
+
+namespace {
 
 class RingPieceTest : public PieceFixture {
  protected:
-  static std::string Ring(const RingPiece& piece) { return std::string(piece.ring, RingPiece::kRingSize); }
-  static int32_t CursorPosition(const RingPiece& piece) { return piece.cursorPosition; }
+  static std::string Ring(const RingPiece& piece) { return std::string(StateOf(piece).ring, RingPiece::kRingSize); }
+  static int32_t CursorPosition(const RingPiece& piece) { return StateOf(piece).cursorPosition; }
   static int32_t InFlight(const RingPiece& piece) {
     int32_t n = 0;
-    for (const auto& letter : piece.floatingLetters) n += letter.active;
+    for (const auto& letter : StateOf(piece).floatingLetters) n += letter.active;
     return n;
   }
   static std::string Ledge() { return ExportWords([] { DrawQuadFilled(0.15f, 0, 0, 0.25f, 0.025f, 0); }); }
@@ -37,8 +40,6 @@ class RingPieceTest : public PieceFixture {
     });
   }
 };
-
-namespace {
 
 TEST_F(RingPieceTest, ANewRingShowsItsTurningCursorAndTheLedge) {
   auto paths = [](const std::string& words) {
@@ -101,12 +102,12 @@ TEST_F(RingPieceTest, KeysWriteAtTheCursorAndRunItRoundTheRing) {
     int32_t cursor;
   } cases[] = {
       {{'a', 'b'}, {{0, 'a'}, {1, 'b'}}, 2},
-      {{8}, {{89, ' '}}, 89},
-      {{'a', 'b', 8}, {{0, 'a'}, {1, ' '}}, 1},
-      {{13, 10}, {{0, ' '}, {1, ' '}}, 2},
+      {{KEY_BACKSPACE}, {{89, ' '}}, 89},
+      {{'a', 'b', KEY_BACKSPACE}, {{0, 'a'}, {1, ' '}}, 1},
+      {{KEY_ENTER, KEY_LINE_FEED}, {{0, ' '}, {1, ' '}}, 2},
       {{KEY_LEFT}, {}, 89},
       {{KEY_LEFT, KEY_RIGHT, KEY_RIGHT}, {}, 1},
-      {{KEY_UP, KEY_DOWN, '\t', -23}, {{0, char(129)}, {1, char(131)}, {2, '\t'}, {3, char(0xE9)}}, 4},
+      {{KEY_UP, KEY_DOWN, '\t', -23}, {{0, char(KEY_UP)}, {1, char(KEY_DOWN)}, {2, '\t'}, {3, char(0xE9)}}, 4},
   };
   for (const Case& c : cases) {
     auto piece = std::make_unique<RingPiece>();

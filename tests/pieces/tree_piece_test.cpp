@@ -14,18 +14,13 @@
 #include "piece_test_support.h"
 #include "pieces/cursor.h"
 #include "render/stroke_font.h"
+#include "tests/support/piece_probe.h"
 
 namespace {
 
-class TreeProbe : public TreePiece {
- public:
-  using TreePiece::current;
-  using TreePiece::root;
-};
-
 // DrawSubtree exactly as the tree's drawing is defined: recursing once for every first-child
 // and every next-sibling link.
-class RecursiveTree : public TreeProbe {
+class RecursiveTree : public TreePiece {
  public:
   void DrawSubtree(TreeNode* node) override {
     if (node->angle != node->targetAngle) node->angle += (node->targetAngle - node->angle) * 0.33333334f;
@@ -35,7 +30,7 @@ class RecursiveTree : public TreeProbe {
     }
     Translate(0.7f, 0, 0);
     DrawGlyph(node->character);
-    if (node == current) DrawCursor(ElapsedMs(), -0.15f, 0.3f, 0, 0.65f, -1, 0);
+    if (node == StateOf<TreePiece>(*this).current) DrawCursor(ElapsedMs(), -0.15f, 0.3f, 0, 0.65f, -1, 0);
     if (node->firstChild != node) DrawSubtree(node->firstChild);
     if (node->angle != 0)
       PopTransform();
@@ -58,7 +53,7 @@ Script Keys(const Parts&... parts) {
   (Append(out, parts), ...);
   return out;
 }
-constexpr int32_t L = KEY_LEFT, U = KEY_UP, R = KEY_RIGHT, D = KEY_DOWN, BS = 8;
+constexpr int32_t L = KEY_LEFT, U = KEY_UP, R = KEY_RIGHT, D = KEY_DOWN, BS = KEY_BACKSPACE;
 
 void Play(TreePiece& piece, const Script& script) {
   for (int32_t code : script) piece.Key(code);
@@ -121,7 +116,8 @@ int64_t CheckLinks(const TreeNode* root) {
 
 class TreePieceTest : public PieceFixture {
  protected:
-  std::unique_ptr<TreeProbe> piece = std::make_unique<TreeProbe>();
+  std::unique_ptr<TreePiece> piece = std::make_unique<TreePiece>();
+  auto& State() { return StateOf(*piece); }
 };
 
 TEST_F(TreePieceTest, NewPieceDrawsOnlyTheCursorAroundTheRootRightOfTheCentre) {
@@ -141,8 +137,8 @@ TEST_F(TreePieceTest, NewPieceDrawsOnlyTheCursorAroundTheRootRightOfTheCentre) {
 
 TEST_F(TreePieceTest, TypedLettersStandInAStraightLine) {
   Type(*piece, "lllll");
-  EXPECT_EQ(Shape(piece->root), "l[l[l[l[l]]]]");
-  EXPECT_EQ(piece->current->parent->parent->parent->parent->parent, piece->root);
+  EXPECT_EQ(Shape(State().root), "l[l[l[l[l]]]]");
+  EXPECT_EQ(State().current->parent->parent->parent->parent->parent, State().root);
   Drawing drawing = ReadDrawing(Frame(*piece));
   ASSERT_EQ(drawing.glyphs.size(), 5u);  // the root's blank leaves no strokes
   const double step = 0.7 * 0.02 * 768;
@@ -162,15 +158,15 @@ TEST_F(TreePieceTest, TypingBehindTheEndBranchesAtMinusAndPlus60) {
   Type(*piece, "abcde");
   piece->Key(L);
   piece->Key(L);
-  EXPECT_EQ(piece->current->character, 'c');
+  EXPECT_EQ(State().current->character, 'c');
   Type(*piece, "x");
-  EXPECT_EQ(Shape(piece->root), "a[b[c[d[e]x]]]");
-  const TreeNode* c = piece->current->parent;
+  EXPECT_EQ(Shape(State().root), "a[b[c[d[e]x]]]");
+  const TreeNode* c = State().current->parent;
   EXPECT_EQ(TargetAngles(c), (std::vector<float>{-60, 60}));
   EXPECT_EQ(c->firstChild->angle, 0);
   Frame(*piece);
   EXPECT_EQ(c->firstChild->angle, -20);  // a third of the way per frame
-  EXPECT_EQ(piece->current->angle, 20);
+  EXPECT_EQ(State().current->angle, 20);
   for (int i = 0; i < 60; ++i) Frame(*piece);
   // The old branch turns upward to the right, the new letter downward to the right.
   Drawing drawing = ReadDrawing(Frame(*piece));
@@ -189,7 +185,7 @@ TEST_F(TreePieceTest, LayoutSpreadsChildrenEvenly) {
   for (size_t n = 1; n <= expected.size(); ++n) {
     if (n > 1) piece->Key(L);
     Type(*piece, "k");
-    EXPECT_EQ(TargetAngles(piece->root), expected[n - 1]) << n;
+    EXPECT_EQ(TargetAngles(State().root), expected[n - 1]) << n;
   }
 }
 
@@ -229,12 +225,12 @@ TEST_F(TreePieceTest, KeysEditAndMoveThroughTheTree) {
       {"up and down at an unbranched root", Keys("ab", L, L, U, D), "a[b]", ' ', {0}},
   };
   for (const Case& c : cases) {
-    TreeProbe tree;
+    TreePiece tree;
     Play(tree, c.keys);
-    EXPECT_EQ(Shape(tree.root), c.shape) << c.name;
-    EXPECT_EQ(char(tree.current->character), c.current) << c.name;
-    EXPECT_EQ(TargetAngles(tree.root), c.rootTargets) << c.name;
-    CheckLinks(tree.root);
+    EXPECT_EQ(Shape(StateOf(tree).root), c.shape) << c.name;
+    EXPECT_EQ(char(StateOf(tree).current->character), c.current) << c.name;
+    EXPECT_EQ(TargetAngles(StateOf(tree).root), c.rootTargets) << c.name;
+    CheckLinks(StateOf(tree).root);
   }
 }
 
@@ -242,12 +238,12 @@ TEST_F(TreePieceTest, DeletedBranchesKeepTurningFromWhereTheyStood) {
   // b's children c (at -60) and d (at 60) move to a and are spread again: e -90, c 0, d 90.
   Play(*piece, Keys("ab", L, "e", L, R, "c", L, "d"));
   for (int i = 0; i < 3; ++i) Frame(*piece);
-  TreeNode* b = piece->root->firstChild->firstChild;
+  TreeNode* b = State().root->firstChild->firstChild;
   TreeNode* c = b->firstChild;
   const float angleBefore = c->angle;
   piece->Key(L);
   piece->Key(BS);
-  EXPECT_EQ(TargetAngles(piece->root->firstChild), (std::vector<float>{-90, 0, 90}));
+  EXPECT_EQ(TargetAngles(State().root->firstChild), (std::vector<float>{-90, 0, 90}));
   EXPECT_EQ(c->angle, angleBefore);
 }
 
@@ -264,7 +260,7 @@ TEST_F(TreePieceTest, IterativeDrawingMatchesTheRecursiveForm) {
       BranchyScript(),
   };
   for (const Script& script : scripts) {
-    TreeProbe iterative;
+    TreePiece iterative;
     RecursiveTree recursive;
     Play(iterative, script);
     Play(recursive, script);
@@ -298,7 +294,7 @@ void BuildLadder(TreePiece& piece, int levels) {
 
 TEST_F(TreePieceTest, TurnsNestedPastTheTransformStackAreDrawnTheSame) {
   constexpr int kLevels = 12;
-  TreeProbe shallow, deep;
+  TreePiece shallow, deep;
   BuildLadder(shallow, kLevels);
   BuildLadder(deep, kLevels);
   const std::string expected = Frame(shallow);
@@ -318,8 +314,8 @@ TEST_F(TreePieceTest, LongPastesDrawAndFreeWithoutExhaustingAStack) {
   while (text.size() < 70000) text += "tree\r\n\xe9 ";
   text.resize(70000);
   Paste(*piece, text);
-  EXPECT_EQ(CheckLinks(piece->root), 70001);
-  EXPECT_EQ(piece->current->character, uint8_t(text.back()));
+  EXPECT_EQ(CheckLinks(State().root), 70001);
+  EXPECT_EQ(State().current->character, uint8_t(text.back()));
   piece->Draw();
   EXPECT_EQ(renderer.transformDepth, 0);
   piece->Key(BS);
@@ -328,9 +324,9 @@ TEST_F(TreePieceTest, LongPastesDrawAndFreeWithoutExhaustingAStack) {
   piece.reset();
 
   // 70,000 nested branchings: more turns at once than the transform stack has entries.
-  auto ladder = std::make_unique<TreeProbe>();
+  auto ladder = std::make_unique<TreePiece>();
   BuildLadder(*ladder, 70000);
-  EXPECT_EQ(CheckLinks(ladder->root), 140001);
+  EXPECT_EQ(CheckLinks(StateOf(*ladder).root), 140001);
   const TransformState before = renderer.transformState;
   for (int frame = 0; frame < 2; ++frame) ladder->Draw();
   EXPECT_EQ(renderer.transformDepth, 0);

@@ -1,4 +1,4 @@
-#include "bench/heavy_states.h"
+#include "tests/support/heavy_states.h"
 
 #include "pieces/annotate_piece.h"
 #include "pieces/ball_piece.h"
@@ -15,6 +15,7 @@
 #include "platform/headless/headless_platform.h"
 #include "render/surface.h"
 #include "shell/shell.h"
+#include "tests/support/piece_probe.h"
 
 namespace {
 
@@ -121,27 +122,22 @@ std::unique_ptr<Piece> DrumPasted() {
 }
 
 // The records a full drum has when its characters were typed one a frame: each at its own turn.
-class TypedDrum : public DrumPiece {
- public:
-  explicit TypedDrum(const std::string& text) {
-    for (int32_t i = 0; i < kLetterCount; ++i) {
-      letters[i] = {1, float(i % 35), -float(i), uint8_t(text[size_t(i) % text.size()])};
-    }
-    usedCount = kLetterCount;
-    drumAngle = float(kLetterCount);
-    cursorColumn = float(kLetterCount % 35);
+// Typing them so would draw the drum once for every character, so they are written directly.
+std::unique_ptr<Piece> TypedDrum(const std::string& text) {
+  auto piece = Start<DrumPiece>();
+  auto& drum = StateOf(*piece);
+  for (int32_t i = 0; i < DrumPiece::kLetterCount; ++i) {
+    drum.letters[i] = {1, float(i % 35), -float(i), uint8_t(text[size_t(i) % text.size()])};
   }
-};
-
-std::unique_ptr<Piece> DrumTyped() {
-  shell.pieceClock = shell.frameClock = PlatformTickCount();
-  return std::make_unique<TypedDrum>(Prose(4096));
+  drum.usedCount = DrumPiece::kLetterCount;
+  drum.drumAngle = float(DrumPiece::kLetterCount);
+  drum.cursorColumn = float(DrumPiece::kLetterCount % 35);
+  return piece;
 }
 
-std::unique_ptr<Piece> DrumTypedAt() {
-  shell.pieceClock = shell.frameClock = PlatformTickCount();
-  return std::make_unique<TypedDrum>("@");
-}
+std::unique_ptr<Piece> DrumTyped() { return TypedDrum(Prose(4096)); }
+
+std::unique_ptr<Piece> DrumTypedAt() { return TypedDrum("@"); }
 
 // 100 words of ten letters, typed with the pauses of a person typing, replaying.
 std::unique_ptr<Piece> GridRecorder() {
