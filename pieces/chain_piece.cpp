@@ -6,10 +6,10 @@
 #include "render/transform.h"
 
 void ChainPiece::Draw() {
-  PushTransform();
+  TransformScope chain;
   Rotate(float(ElapsedMs()) * 0.02f, 2.2f, 1.1f, 1.3f);  // the tumble
   Scale(0.04f, 0.04f, 0.04f);
-  PushTransform();
+  TransformScope links;
   DrawCursor(ElapsedMs(), 0, -1, 0, 0.7f, 0, 0);
   // The most recent character first: every earlier one is turned by all the codes after it.
   for (int32_t i = state.textLength - 1; i >= 0; --i) {
@@ -23,8 +23,6 @@ void ChainPiece::Draw() {
     Translate(-0.7f, 0, 0);
     DrawGlyph(c);
   }
-  PopTransform();
-  PopTransform();
 }
 
 void ChainPiece::Key(int32_t code) {

@@ -19,14 +19,13 @@ void CharMapPiece::Draw() {
              state.drawnCursorY - 1, 0);
   for (CharMapLetter& letter : state.letters) {
     if (!letter.placed) continue;
-    PushTransform();
+    TransformScope place;
     letter.x += (letter.targetX - letter.x) * 0.33333334f;
     letter.y += (letter.targetY - letter.y) * 0.33333334f;
     letter.angle += (letter.targetAngle - letter.angle) * 0.33333334f;
     Translate(letter.x, letter.y, 0);
     Rotate(letter.angle, 0, 0, 1);
     DrawGlyph(letter.code);
-    PopTransform();
   }
   PopTransform();
   PopTransform();

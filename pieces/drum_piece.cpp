@@ -18,18 +18,18 @@ void DrumPiece::Draw() {
   // minus the drum angle at its typing.
   for (const DrumLetter& letter : state.letters) {
     if (!letter.used) continue;
-    PushTransform();
+    TransformScope place;
     Rotate(letter.angle, 1, 0, 0);
     Translate(letter.column, -9, 0);
     DrawGlyph(letter.character);
-    PopTransform();
   }
   // The cursor cancels the drum's turn, so it stays at the top; its box reaches left of the column.
-  PushTransform();
-  Rotate(-state.drumAngle, 1, 0, 0);
-  Translate(state.cursorColumn, -9, 0);
-  DrawCursor(ElapsedMs(), 0, 0.3f, 0, -0.7f, -1, 0);
-  PopTransform();
+  {
+    TransformScope cursor;
+    Rotate(-state.drumAngle, 1, 0, 0);
+    Translate(state.cursorColumn, -9, 0);
+    DrawCursor(ElapsedMs(), 0, 0.3f, 0, -0.7f, -1, 0);
+  }
   PopTransform();
   state.drumAngle += state.turningForward ? 1.0f : -1.0f;
 }

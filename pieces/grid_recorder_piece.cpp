@@ -18,16 +18,17 @@ bool IsSeparator(int32_t code) {
 
 void GridRecorderPiece::Draw() {
   // One cell is 0.025 in this frame: 0.03 by 0.0225 world units, the grid centred on the screen.
-  PushTransform();
+  TransformScope grid;
   Translate(-0.6f, -0.45f, 0);
   Scale(1.2f, 0.9f, 0);
   for (GridLetter& letter : state.letters) {
     if (!letter.used) continue;
-    PushTransform();
-    Translate(letter.x * 0.025f, (letter.y + 1) * 0.025f, 0);  // the baseline on the cell's lower edge
-    Scale(0.025f, 0.025f, 0);
-    DrawGlyph(letter.character);
-    PopTransform();
+    {
+      TransformScope cell;
+      Translate(letter.x * 0.025f, (letter.y + 1) * 0.025f, 0);  // the baseline on the cell's lower edge
+      Scale(0.025f, 0.025f, 0);
+      DrawGlyph(letter.character);
+    }
     letter.x += (float(letter.targetX) - letter.x) * 0.2f;
     letter.y += (float(letter.targetY) - letter.y) * 0.2f;
   }
@@ -45,7 +46,6 @@ void GridRecorderPiece::Draw() {
   }
   DrawCursor(ElapsedMs(), float(state.cursorX) * 0.025f, float(state.cursorY) * 0.025f, 0,
              float(state.cursorX + 1) * 0.025f, float(state.cursorY + 1) * 0.025f, 0);
-  PopTransform();
 }
 
 void GridRecorderPiece::PlaceLetter(int32_t code) {

@@ -17,24 +17,24 @@ void LaunchPiece::Draw() {
   // The typed line: its z angle is 90 - 1.5 per character and its size 0.3 / length, so the
   // arc's advances always add up to 0.21 world units. An empty line draws nothing.
   if (state.typedLength > 0) {
-    PushTransform();
+    TransformScope line;
     Translate(-0.6f, 0.25f, 0);
     Rotate(90, 0, 0, 1);
     const float s = 0.3f / float(state.typedLength);
     Scale(s, s, s);
     Rotate(float(state.typedLength), 0, 0, -1.5f);
     DrawCurvedString(state.typedLine, 3);
-    PopTransform();
   }
 
   for (Sentence& sentence : state.sentences) {
     if (!sentence.active) continue;
-    PushTransform();
-    Translate(sentence.x, sentence.y, 0);
-    Rotate(sentence.angle, 0, 0, 1);
-    Scale(sentence.scale, sentence.scale, sentence.scale);
-    DrawCurvedString(sentence.text, sentence.bend);
-    PopTransform();
+    {
+      TransformScope place;
+      Translate(sentence.x, sentence.y, 0);
+      Rotate(sentence.angle, 0, 0, 1);
+      Scale(sentence.scale, sentence.scale, sentence.scale);
+      DrawCurvedString(sentence.text, sentence.bend);
+    }
 
     // Rise, drift right, close the bend toward a full ring, grow, turn. An empty sentence's
     // drift and bend are infinite: it leaves through the right edge at once.

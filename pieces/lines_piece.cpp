@@ -8,7 +8,7 @@
 void LinesPiece::Draw() {
   // The lines stand as columns: line 0 begins 0.35 left of the centre and 0.05 above it, each
   // line runs upward and the next begins 0.06 further right.
-  PushTransform();
+  TransformScope columns;
   Rotate(-90, 0, 0, 1);
   Translate(0.05f, -0.35f, 0);
   Scale(0.04f, 0.04f, 0.04f);
@@ -37,7 +37,6 @@ void LinesPiece::Draw() {
     state.shownLength[i] += (state.lineLength[i] - state.shownLength[i]) / 10;
     Translate(0, 1.5f, 0);
   }
-  PopTransform();
 }
 
 void LinesPiece::DeleteLastCharacter() {

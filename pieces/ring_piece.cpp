@@ -32,12 +32,13 @@ void RingPiece::Draw() {
 
   for (FloatingLetter& letter : state.floatingLetters) {
     if (!letter.active) continue;
-    PushTransform();
-    Translate(letter.x, letter.y, 0);
-    Scale(letter.scale, letter.scale, letter.scale);
-    Rotate(letter.angle, 0, 0, 1);
-    DrawGlyph(letter.character);
-    PopTransform();
+    {
+      TransformScope place;
+      Translate(letter.x, letter.y, 0);
+      Scale(letter.scale, letter.scale, letter.scale);
+      Rotate(letter.angle, 0, 0, 1);
+      DrawGlyph(letter.character);
+    }
     letter.angle -= 3;
     letter.scale -= 0.01f;
     letter.x += 0.001f;
