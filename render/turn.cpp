@@ -254,8 +254,14 @@ void TurnCosineSine(float radians, float& cosine, float& sine, TurnTrace* trace)
       r = exact.hi;
     }
   }
+  const double cosR = CosPolynomial(r), sinR = SinPolynomial(r);
+  if (trace) {
+    const double sinX[4] = {sinR, cosR, -sinR, -cosR}, cosX[4] = {cosR, -sinR, -cosR, sinR};
+    trace->fastCosine = cosX[quadrant & 3];
+    trace->fastSine = radians < 0 ? -sinX[quadrant & 3] : sinX[quadrant & 3];
+  }
   float c, s;
-  const bool fast = RoundsSafely(CosPolynomial(r), c) & RoundsSafely(SinPolynomial(r), s);
+  const bool fast = RoundsSafely(cosR, c) & RoundsSafely(sinR, s);
   bool undecided = false;
   if (!fast) {
     Pair exact = {x, 0};
@@ -270,5 +276,9 @@ void TurnCosineSine(float radians, float& cosine, float& sine, TurnTrace* trace)
   const float sinX[4] = {s, c, -s, -c}, cosX[4] = {c, -s, -c, s};
   cosine = cosX[quadrant & 3];
   sine = radians < 0 ? -sinX[quadrant & 3] : sinX[quadrant & 3];
-  if (trace) *trace = {!fast, undecided, r};
+  if (trace) {
+    trace->precise = !fast;
+    trace->undecided = undecided;
+    trace->remainder = r;
+  }
 }

@@ -19,6 +19,7 @@ struct TurnTrace {
   bool precise = false;    // decided by the double-double series
   bool undecided = false;  // even the series was too close to a midpoint to tell (never seen)
   double remainder = 0;    // the reduced argument: |radians| = quadrant * pi/2 + remainder
+  double fastCosine = 1, fastSine = 0;  // the polynomials' values, within 2^-50 of the exact ones
 };
 
 void TurnCosineSine(float radians, float& cosine, float& sine, TurnTrace* trace = nullptr);

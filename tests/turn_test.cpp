@@ -78,15 +78,23 @@ TEST(TurnTest, NaNAndInfinitiesGiveNaN) {
 #ifdef GLYPHORAMA_QUADMATH
 // Rounding cosq and sinq to float is correct: their error, under 2^-110, is far below the least
 // distance of a float's cosine or sine from a float midpoint (about 2^-60 of the value).
+// The polynomials' double values must keep within 2^-50 of the exact ones: the rounding trusts
+// them when they are 2^-45 away from a midpoint.
 int WrongTurns(float x) {
   float c, s;
-  TurnCosineSine(x, c, s);
-  const float wantC = float(cosq(__float128(x))), wantS = float(sinq(__float128(x)));
+  TurnTrace trace;
+  TurnCosineSine(x, c, s, &trace);
+  const __float128 exactC = cosq(__float128(x)), exactS = sinq(__float128(x));
+  const float wantC = float(exactC), wantS = float(exactS);
+  const bool near = fabsq(trace.fastCosine - exactC) <= 0x1p-50 * fabsq(exactC) &&
+                    fabsq(trace.fastSine - exactS) <= 0x1p-50 * fabsq(exactS);
+  const bool tiny = std::fabs(x) < 0x1p-12f;  // no polynomial: cosine 1, sine x
   const int wrong = (std::bit_cast<uint32_t>(c) != std::bit_cast<uint32_t>(wantC)) +
-                    (std::bit_cast<uint32_t>(s) != std::bit_cast<uint32_t>(wantS));
+                    (std::bit_cast<uint32_t>(s) != std::bit_cast<uint32_t>(wantS)) + !(near || tiny);
   if (wrong) {
     ADD_FAILURE() << "x " << Hex(x) << ": cos " << Hex(c) << " want " << Hex(wantC) << ", sin " << Hex(s) << " want "
-                  << Hex(wantS);
+                  << Hex(wantS) << "; fast values " << double((trace.fastCosine - exactC) / exactC) << ", "
+                  << double((trace.fastSine - exactS) / exactS) << " off";
   }
   return wrong;
 }
