@@ -1,14 +1,15 @@
 // Correctly rounded cosine and sine of a float, from integer and double arithmetic; see turn.h.
 //
-// Error bounds (relative, "u" = 2^-53):
-//   - reduction: radians = quadrant * pi/2 + r with |r| <= pi/4; r is held as a double-double
-//     within 2^-90 of the exact remainder (the remainder of a float is never below 2^-35);
-//   - polynomials: within 2^-56 of cos r and sin r on |r| <= pi/4, evaluated in double with under
-//     4u of rounding, plus u from rounding r to one double: under 2^-50 in all;
-//   - the fast result is trusted when it is more than 2^-45 of itself away from the middle of two
-//     floats (a margin of 32 over the bound); otherwise the double-double series (error under
-//     2^-95 with the reduction's) decides, and it can be wrong only if the exact value lies within
-//     2^-85 of a midpoint, which tools/turn_check.cpp found for no float.
+// Error bounds (relative, "u" = 2^-53; turn-check measured the facts in brackets over every float):
+//   - reduction: |radians| = quadrant * pi/2 + r, |r| <= pi/4 [|r| >= 2^-30, 2^-28 below 2^25];
+//     the quick one (below 2^25) gives r within 2^-104 (absolute) before rounding it to a double, the exact
+//     one gives r as a double-double within 2^-95 of r;
+//   - polynomials: within 2^-56 of cos r and sin r on |r| <= pi/4; with under 4u of rounding in
+//     their evaluation and u from rounding r, the fast values are within 2^-50 [2^-51.9 sampled];
+//   - a fast value is trusted when it lies more than 2^-45 of itself from the middle of two floats
+//     (a margin of 32); otherwise the double-double series decides (error under 2^-94), which can
+//     be wrong only if the exact value lies within 2^-85 of a midpoint [no float's comes nearer than
+//     2^-56.1; 4524 of the 4.28e9 finite floats take the series].
 #include "render/turn.h"
 
 #include <bit>
@@ -117,7 +118,7 @@ void ReduceExactly(float x, uint32_t& quadrant, Pair& r) {
   }
   // The fraction f = (hi * 2^64 + lo) * 2^-128 <= 1/2, as a double-double, then r = f * pi/2.
   int scale = -128;
-  if (hi == 0) {  // never for a float: f >= 2^-36
+  if (hi == 0) {  // never for a float: |f| >= 2^-31
     hi = lo;
     lo = 0;
     scale -= 64;
