@@ -1,4 +1,5 @@
 // Correctly rounded cosine and sine of a float, from integer and double arithmetic; see turn.h.
+// tools/turn_constants.py works out the constants again.
 //
 // Error bounds (relative, "u" = 2^-53; turn-check measured the facts in brackets over every float):
 //   - reduction: |radians| = quadrant * pi/2 + r, |r| <= pi/4 [|r| >= 2^-30, 2^-28 below 2^25];
@@ -77,7 +78,7 @@ uint64_t BitsFrom(const uint64_t* w, int p) {
 }
 
 // x = quadrant * pi/2 + r for pi/4 < x < 2^25 (Cody and Waite), r rounded to double: with k < 2^25
-// and pi/2 = P1 + P2 + P3 + P4, where P1 has 27 bits and P2 is a multiple of 2^-53 with 24,
+// and pi/2 = P1 + P2 + P3 + P4, where P1 has 27 bits and P2 is a multiple of 2^-53 with 24 bits,
 // x - k * P1 and then - k * P2 are exact, and the rest is taken within 2^-104.
 constexpr double kP1 = 0x1.921fb54p+0, kP2 = 0x1.10b462p-30, kP3High = -0x1.cb3b398p-55, kP3Low = -0x1.d747f2p-83,
                  kP4 = -0x1.f1976b7ed8fbcp-110;
