@@ -8,6 +8,7 @@
 #include "render/render_state.h"
 #include "render/shortcuts.h"
 #include "render/surface.h"
+#include "render/turn.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -18,12 +19,11 @@ namespace {
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Cosine and sine in double from the stored float radians, rounded to float: the form that
-// agrees across C libraries.
+// Cosine and sine of the stored float radians, correctly rounded to float by the program's own
+// arithmetic: the same on every platform, whatever its C library.
 void ComputeTurn(float degrees, float& cosine, float& sine) {
   float radians = degrees * 0.017453293f;
-  cosine = float(std::cos(double(radians)));
-  sine = float(std::sin(double(radians)));
+  TurnCosineSine(radians, cosine, sine);
 }
 
 // The values of ComputeTurn for recent angles, one slot for each angle's bits by a hash: an

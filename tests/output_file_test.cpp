@@ -45,7 +45,9 @@ TEST_F(OutputFileTest, FilesAreReplacedWholeAndKeepTheirPermissions) {
   fs::permissions(dir / "new.txt", fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_TRUE(WriteOutputFile((dir / "new.txt").string(), "second", &error)) << error;
   EXPECT_EQ(ReadFile(dir / "new.txt"), "second");
+#ifndef _WIN32  // Windows keeps no such permissions, only a read-only flag
   EXPECT_EQ(fs::status(dir / "new.txt").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+#endif
 
   // Abandoned half-way: what was there stays, and nothing is left beside it.
   {

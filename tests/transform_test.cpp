@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "render/primitives.h"
+#include "render/turn.h"
 #include "test_support.h"
 
 namespace {
@@ -108,10 +109,12 @@ TEST_F(TransformTest, PushAndPopRestoreTheStateExactly) {
   EXPECT_EQ(renderer.transformDepth, 0);
   EXPECT_EQ(std::memcmp(&before, &renderer.transformState, sizeof before), 0);
   EXPECT_EQ(std::memcmp(&cacheBefore, &renderer.rotationCache, sizeof cacheBefore), 0);
-  // The cache is what the angles give: cosine and sine in double of the float radians.
+  // The cache is what the angles give: the program's own cosine and sine of the float radians.
   const float radians = renderer.transformState.angleZ * 0.017453293f;
-  EXPECT_EQ(renderer.rotationCache.cosZ, float(std::cos(double(radians))));
-  EXPECT_EQ(renderer.rotationCache.sinZ, float(std::sin(double(radians))));
+  float cosine, sine;
+  TurnCosineSine(radians, cosine, sine);
+  EXPECT_EQ(renderer.rotationCache.cosZ, cosine);
+  EXPECT_EQ(renderer.rotationCache.sinZ, sine);
 }
 
 TEST_F(TransformTest, StackBeyondItsEndsIsHarmless) {

@@ -1,0 +1,25 @@
+// Cosine and sine of a turn, the same bits on every platform.
+//
+// The C libraries compute cosines and sines with different code (glibc, the Windows runtime and
+// the browser's each round their own way), so the program computes its own: the float nearest
+// the exact cosine and sine of the float's value, for every finite float. Only integer
+// arithmetic and IEEE double +, -, *, / are used (no library call, no long double, no fused
+// multiply-add: the build passes -ffp-contract=off), so the results do not depend on the
+// machine, the compiler's library or the platform.
+//
+// How: the argument is reduced exactly by pi/2 with 320 bits of 2/pi held as integers (enough
+// for the largest float), a polynomial in double gives the cosine and sine of the remainder
+// within 2^-50, and where that is too close to the middle of two floats to tell which is nearer
+// (about once in a million arguments) a double-double series decides. NaN and the infinities
+// give NaN.
+#pragma once
+
+// What TurnCosineSine did for one argument, for the checks in tests/ and tools/.
+struct TurnTrace {
+  bool precise = false;    // decided by the double-double series
+  bool undecided = false;  // even the series was too close to a midpoint to tell (never seen)
+  double remainder = 0;    // the reduced argument: |radians| = quadrant * pi/2 + remainder
+  double fastCosine = 1, fastSine = 0;  // the polynomials' values, within 2^-50 of the exact ones
+};
+
+void TurnCosineSine(float radians, float& cosine, float& sine, TurnTrace* trace = nullptr);
