@@ -35,8 +35,15 @@ struct Bitmap {
   void Release();
   bool Empty() const { return bits.empty(); }
   void Fill(bool white);
+  // The pixel at (x, y), true for white; 0 <= x < width and 0 <= y < height.
   bool Pixel(int32_t x, int32_t y) const {
     return (bits[size_t(y) * size_t(stride) + size_t(x >> 3)] >> (7 - (x & 7))) & 1;
+  }
+  // Makes the pixel at (x, y) white or black; 0 <= x < width and 0 <= y < height.
+  void SetPixel(int32_t x, int32_t y, bool white) {
+    uint8_t& byte = bits[size_t(y) * size_t(stride) + size_t(x >> 3)];
+    const uint8_t mask = uint8_t(0x80u >> (x & 7));
+    byte = white ? uint8_t(byte | mask) : uint8_t(byte & ~mask);
   }
 };
 
