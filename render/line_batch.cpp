@@ -9,26 +9,14 @@
 #include <type_traits>
 
 #include "render/shortcuts.h"
+#include "render/simd.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define GLYPHORAMA_SSE2 1
+#ifdef GLYPHORAMA_AVX2
+#include <immintrin.h>
 #endif
 
 // Eight lines at a time where the processor has AVX2, chosen when the program starts.
-#if defined(GLYPHORAMA_SSE2) && defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#define GLYPHORAMA_AVX2 1
-#endif
-
-#ifdef GLYPHORAMA_AVX2
-bool renderWideVectors = [] {
-  __builtin_cpu_init();  // this may run before the run-time library's own start-up
-  return __builtin_cpu_supports("avx2") != 0;
-}();
-#else
-bool renderWideVectors = false;
-#endif
+bool renderWideVectors = ProcessorHasAvx2();
 
 namespace {
 
@@ -278,25 +266,23 @@ constexpr LaneList kLaneLists[16] = {
     {{2, 3, 0, 0}, 2}, {{0, 2, 3, 0}, 3}, {{1, 2, 3, 0}, 3}, {{0, 1, 2, 3}, 4}};
 
 #ifdef GLYPHORAMA_AVX2
-#define GLYPHORAMA_WIDE __attribute__((target("avx2")))
-
-GLYPHORAMA_WIDE inline __m256i LoadFour(const PixelPoint* p) {
+GLYPHORAMA_AVX2_TARGET inline __m256i LoadFour(const PixelPoint* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
 // x0 y0 x1 y1 x2 y2 x3 y3 and x4 y4 ... y7 as x0 ... x7, and as y0 ... y7.
-GLYPHORAMA_WIDE inline __m256i Xs(__m256i a, __m256i b) {
+GLYPHORAMA_AVX2_TARGET inline __m256i Xs(__m256i a, __m256i b) {
   const __m256 v = _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(2, 0, 2, 0));
   return _mm256_permute4x64_epi64(_mm256_castps_si256(v), _MM_SHUFFLE(3, 1, 2, 0));
 }
 
-GLYPHORAMA_WIDE inline __m256i Ys(__m256i a, __m256i b) {
+GLYPHORAMA_AVX2_TARGET inline __m256i Ys(__m256i a, __m256i b) {
   const __m256 v = _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(3, 1, 3, 1));
   return _mm256_permute4x64_epi64(_mm256_castps_si256(v), _MM_SHUFFLE(3, 1, 2, 0));
 }
 
 // All ones where 0 <= v <= last, comparing as unsigned.
-GLYPHORAMA_WIDE inline __m256i Within(__m256i v, __m256i last) {
+GLYPHORAMA_AVX2_TARGET inline __m256i Within(__m256i v, __m256i last) {
   return _mm256_cmpeq_epi32(_mm256_min_epu32(v, last), v);
 }
 #endif
@@ -366,7 +352,7 @@ class Batch {
 
 #ifdef GLYPHORAMA_AVX2
   // ListShort eight lines at a time, for processors with AVX2: the same pixels and long list.
-  GLYPHORAMA_WIDE size_t ListShortWide(const PixelPoint* from, const PixelPoint* to, size_t count) {
+  GLYPHORAMA_AVX2_TARGET size_t ListShortWide(const PixelPoint* from, const PixelPoint* to, size_t count) {
     const __m256i lastColumn = _mm256_set1_epi32(bitmap_.width - 1), lastRow = _mm256_set1_epi32(bitmap_.height - 1);
     const __m256i longest = _mm256_set1_epi32(kBatchMaxLength + 1), reach = _mm256_set1_epi32(kShortReach + 1);
     const __m256i rowAndColumn = _mm256_set1_epi32(1 | (rowBits_ << 16));  // column * 1 + row * rowBits

@@ -6,12 +6,8 @@
 
 #include "render/export_stream.h"
 #include "render/shortcuts.h"
+#include "render/simd.h"
 #include "render/surface.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define GLYPHORAMA_SSE2 1
-#endif
 
 namespace {
 
