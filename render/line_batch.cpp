@@ -8,6 +8,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "render/line_tables.h"
 #include "render/shortcuts.h"
 #include "render/simd.h"
 
@@ -48,14 +49,12 @@ void TouchPixels(uint8_t* bits, const uint32_t* list, size_t count) {
 // Pixel k (0 <= k < d) of a line with major length d and minor length e lies at major k and
 // minor off(k) = floor((c + 2e*k) / 2d), c = d - 1 for a rising minor coordinate and d for a
 // falling one: the count of minor steps the exact stepping (StepLine) has taken by then. The
-// tables are built by that stepping. Worked out, off(k) is the truncation of
+// tables (line_tables.h) are built by that stepping. Worked out, off(k) is the truncation of
 // q(k) = (c + 0.5 + 2e*k) / 2d, computed in floats as (c + 0.5) * r + k * (2e * r) with r the
 // float nearest 1 / 2d. The exact q(k) lies at least 0.5 / 2d = 1 / 4d from every integer; for
 // d <= kBatchMaxLength the float's error is below 2^-14 (five roundings of values under 2^7), far
 // inside 1 / 4d >= 2^-8, so the truncation is exact.
 constexpr int32_t kBatchMaxLength = 64;
-constexpr int32_t kShortReach = 16;
-constexpr int32_t kMediumLength = 32;
 // The list holds a batch's pixels; a group of four lines adds at most 4 * kBatchMaxLength, and a
 // line's stores reach at most kMediumLength entries past its last pixel.
 constexpr size_t kListSize = 4096;
@@ -94,68 +93,6 @@ inline void ListLine(__m128 q0, __m128 dq, __m128i start, __m128i steps, int32_t
     left -= 8;
   } while (left > 0);
   n += size_t(length);
-}
-
-// The short lines: for every (dx, dy) within kShortReach, the bit addresses of the line's
-// pixels relative to its first, stepped exactly as StepLine steps them, on bitmaps of rowBits
-// bits a row. Built again when a bitmap with another stride comes.
-constexpr int32_t kShortSide = 2 * kShortReach + 1;  // 33: the shape index is row * 32 + row + column
-struct ShortLines {
-  int32_t rowBits = -1;
-  alignas(16) int32_t offsets[kShortSide * kShortSide][kShortReach];
-  int32_t counts[kShortSide * kShortSide];
-} shortLines;
-
-void BuildShortLines(int32_t rowBits) {
-  for (int32_t dy = -kShortReach; dy <= kShortReach; ++dy) {
-    for (int32_t dx = -kShortReach; dx <= kShortReach; ++dx) {
-      const int32_t shape = (dy + kShortReach) * kShortSide + dx + kShortReach;
-      const bool xMajor = std::abs(dx) >= std::abs(dy);
-      const int32_t dm = xMajor ? dx : dy, dn = xMajor ? dy : dx;
-      const int32_t d = std::abs(dm), e = std::abs(dn);
-      int32_t major = 0, minor = 0, err = dn >= 0 ? d - 1 : d;
-      for (int32_t k = 0; k < kShortReach; ++k) shortLines.offsets[shape][k] = 0;
-      for (int32_t k = 0; k < d; ++k) {
-        const int32_t x = xMajor ? major : minor, y = xMajor ? minor : major;
-        shortLines.offsets[shape][k] = y * rowBits + x;
-        major += dm < 0 ? -1 : 1;
-        err += 2 * e;
-        if (err >= 2 * d) {
-          err -= 2 * d;
-          minor += dn < 0 ? -1 : 1;
-        }
-      }
-      shortLines.counts[shape] = d;
-    }
-  }
-  shortLines.rowBits = rowBits;
-}
-
-// The lines up to kMediumLength long: for every major length d, minor length e <= d and minor
-// direction (rising or falling), the minor offset off(k) of pixel k, stepped as StepLine steps.
-// Unlike the short lines these do not depend on the stride.
-struct MediumLines {
-  bool built = false;
-  alignas(16) uint8_t offsets[kMediumLength + 1][kMediumLength + 1][2][kMediumLength];
-} mediumLines;
-
-void BuildMediumLines() {
-  for (int32_t d = 0; d <= kMediumLength; ++d) {
-    for (int32_t e = 0; e <= d; ++e) {
-      for (int32_t falling = 0; falling < 2; ++falling) {
-        int32_t minor = 0, err = falling ? d : d - 1;
-        for (int32_t k = 0; k < d; ++k) {
-          mediumLines.offsets[d][e][falling][k] = uint8_t(minor);
-          err += 2 * e;
-          if (err >= 2 * d) {
-            err -= 2 * d;
-            ++minor;
-          }
-        }
-      }
-    }
-  }
-  mediumLines.built = true;
 }
 
 // Lists the pixels of a line up to kMediumLength long in lane Lane: pixel k at
@@ -292,8 +229,8 @@ class Batch {
  public:
   explicit Batch(Bitmap& bitmap)
       : bitmap_(bitmap), bits_(bitmap.bits.data()), rowBits_(bitmap.stride * 8) {
-    if (shortLines.rowBits != rowBits_) BuildShortLines(rowBits_);
-    if (!mediumLines.built) BuildMediumLines();
+    PrepareShortLines(rowBits_);
+    PrepareMediumLines();
   }
 
   // The short lines of from[0, count) are listed; the long ones on the bitmap go to the long
