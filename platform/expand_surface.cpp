@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "render/raster.h"
+#include "render/bitmap.h"
 #include "render/simd.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// The batched line rasterizer; see line_batch.h. Every pixel of a batch is first listed by its
-// bit address, then the pixels are set from the list in one loop.
+// RasterLines, the batched line rasterizer; see line_batch.h. Every pixel of a batch is first
+// listed by its bit address, then the pixels are set from the list in one loop.
 #include "render/line_batch.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "render/exact_line.h"
 #include "render/line_tables.h"
 #include "render/shortcuts.h"
 #include "render/simd.h"
@@ -15,9 +16,6 @@
 #ifdef GLYPHORAMA_AVX2
 #include <immintrin.h>
 #endif
-
-// Eight lines at a time where the processor has AVX2, chosen when the program starts.
-bool renderWideVectors = ProcessorHasAvx2();
 
 namespace {
 
@@ -437,16 +435,17 @@ void BatchLines(Bitmap& bitmap, const PixelPoint* from, const PixelPoint* to, si
 
 }  // namespace
 
-bool DrawLineBatch(Bitmap& bitmap, bool white, const PixelPoint* from, const PixelPoint* to, size_t count) {
+void RasterLines(Bitmap& bitmap, bool white, const PixelPoint* from, const PixelPoint* to, size_t count) {
+  if (bitmap.Empty()) return;
 #ifdef GLYPHORAMA_SSE2
-  if (!BatchFits(bitmap)) return false;
-  if (white)
-    BatchLines<true>(bitmap, from, to, count);
-  else
-    BatchLines<false>(bitmap, from, to, count);
-  return true;
-#else
-  (void)bitmap, (void)white, (void)from, (void)to, (void)count;
-  return false;
+  // The batch needs SSE2 and a bitmap whose bit addresses fit its arithmetic.
+  if (renderShortcuts && BatchFits(bitmap)) {
+    if (white)
+      BatchLines<true>(bitmap, from, to, count);
+    else
+      BatchLines<false>(bitmap, from, to, count);
+    return;
+  }
 #endif
+  for (size_t i = 0; i < count; ++i) RasterLine(bitmap, white, from[i], to[i]);
 }
