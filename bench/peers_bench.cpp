@@ -110,7 +110,7 @@ void BM_HeavyFrame(benchmark::State& state) {
         for (int32_t xx = x0; xx <= x1; ++xx)
           if (!probe.Pixel(xx, yy)) {
             touched.push_back(uint32_t((size_t(yy) * size_t(probe.stride) + size_t(xx >> 3)) * 8 + size_t(xx & 7)));
-            probe.bits[size_t(yy) * size_t(probe.stride) + size_t(xx >> 3)] |= uint8_t(0x80 >> (xx & 7));
+            probe.SetPixel(xx, yy, true);
           }
     }
   }

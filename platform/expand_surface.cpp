@@ -4,12 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "render/raster.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define GLYPHORAMA_EXPAND_SSE2 1
-#endif
+#include "render/bitmap.h"
+#include "render/simd.h"
 
 namespace {
 
@@ -42,7 +38,7 @@ constexpr size_t kBandBytes = 64 * 1024;
 void ExpandBlackPixels(const uint8_t* in, uint32_t* row, int32_t width) {
   const int32_t wholeBytes = width / 8;
   int32_t b = 0;
-#ifdef GLYPHORAMA_EXPAND_SSE2
+#ifdef GLYPHORAMA_SSE2
   const __m128i white = _mm_set1_epi8(-1);
   for (; b + 16 <= wholeBytes; b += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + b));

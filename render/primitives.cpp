@@ -7,11 +7,7 @@
 #include "render/export_sink.h"
 #include "render/raster.h"
 #include "render/render_state.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define GLYPHORAMA_SSE2 1
-#endif
+#include "render/simd.h"
 
 namespace {
 

@@ -7,13 +7,9 @@
 #include "render/export_sink.h"
 #include "render/render_state.h"
 #include "render/shortcuts.h"
+#include "render/simd.h"
 #include "render/surface.h"
 #include "render/turn.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define GLYPHORAMA_SSE2 1
-#endif
 
 namespace {
 

@@ -28,7 +28,7 @@ Bitmap RandomPicture(std::mt19937& random, int32_t width, int32_t height, int bl
   std::uniform_int_distribution<int> chance(0, 999);
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x)
-      if (chance(random) < blackInThousand) b.bits[size_t(y) * size_t(b.stride) + size_t(x >> 3)] &= uint8_t(~(0x80 >> (x & 7)));
+      if (chance(random) < blackInThousand) b.SetPixel(x, y, false);
   return b;
 }
 
@@ -71,8 +71,8 @@ TEST(ExpandSurface, ChangedRowsFindTheBandAndOnlyChangedRowsAreExpanded) {
   Bitmap now = shown;
   int32_t first = -1, end = -1;
   EXPECT_FALSE(ChangedRows(now, shown, first, end));
-  now.bits[size_t(7) * size_t(now.stride) + 3] ^= 0x10;
-  now.bits[size_t(19) * size_t(now.stride)] ^= 0x01;
+  now.SetPixel(27, 7, !now.Pixel(27, 7));
+  now.SetPixel(7, 19, !now.Pixel(7, 19));
   ASSERT_TRUE(ChangedRows(now, shown, first, end));
   EXPECT_EQ(first, 7);
   EXPECT_EQ(end, 20);

@@ -27,7 +27,7 @@ void ReferenceLine(Bitmap& bitmap, PixelPoint a, PixelPoint b, int64_t kFirst, i
     int64_t minor = (xMajor ? a.y : a.x) + int64_t(q);
     int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
     if (x >= 0 && y >= 0 && x < bitmap.width && y < bitmap.height)
-      bitmap.bits[size_t(y) * size_t(bitmap.stride) + size_t(x >> 3)] &= uint8_t(~(0x80 >> (x & 7)));
+      bitmap.SetPixel(int32_t(x), int32_t(y), false);
   }
 }
 
@@ -58,7 +58,7 @@ void ReferencePolygon(Bitmap& bitmap, const std::vector<PixelPoint>& p) {
         // crossing a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y) <= x
         if (Int128(y - a.y) * (int64_t(b.x) - a.x) <= Int128(int64_t(x) - a.x) * (int64_t(b.y) - a.y)) ++crossings;
       }
-      if (crossings % 2) bitmap.bits[size_t(y) * size_t(bitmap.stride) + size_t(x >> 3)] &= uint8_t(~(0x80 >> (x & 7)));
+      if (crossings % 2) bitmap.SetPixel(x, y, false);
     }
   for (size_t i = 0; i < n; ++i) ReferenceLineVisible(bitmap, p[i], p[(i + 1) % n]);
 }
@@ -103,8 +103,8 @@ TEST(RasterLine, AllEightOctantsMatchTheRuleAndLeaveOutTheEnd) {
     // Back again: the same pixels but for the two ends.
     Bitmap back = WhiteBitmap(21, 21);
     RasterLine(back, false, end, centre);
-    back.bits[size_t(centre.y) * size_t(back.stride) + size_t(centre.x >> 3)] &= uint8_t(~(0x80 >> (centre.x & 7)));
-    drawn.bits[size_t(end.y) * size_t(drawn.stride) + size_t(end.x >> 3)] &= uint8_t(~(0x80 >> (end.x & 7)));
+    back.SetPixel(centre.x, centre.y, false);
+    drawn.SetPixel(end.x, end.y, false);
     EXPECT_EQ(Picture(back), Picture(drawn));
   }
 }
@@ -214,6 +214,19 @@ TEST(Bitmap, RowsArePaddedToWordsAndEmptySizesHoldNothing) {
   RasterLine(bitmap, false, {0, 0}, {5, 5});  // no pixels to set, no crash
   EXPECT_FALSE(bitmap.Allocate(INT32_MAX, INT32_MAX));
   EXPECT_TRUE(bitmap.Empty());
+}
+
+TEST(Bitmap, SetPixelChangesOneBitMostSignificantFirst) {
+  Bitmap bitmap = WhiteBitmap(40, 3);
+  ASSERT_EQ(bitmap.stride, 8);
+  bitmap.SetPixel(9, 1, false);  // row 1, byte 1, second bit from the top
+  for (size_t i = 0; i < bitmap.bits.size(); ++i) EXPECT_EQ(bitmap.bits[i], i == 9 ? 0xBF : 0xFF) << "byte " << i;
+  EXPECT_FALSE(bitmap.Pixel(9, 1));
+  bitmap.SetPixel(39, 2, false);  // the last pixel of the last row, before the row's padding
+  EXPECT_EQ(bitmap.bits[16 + 4], 0xFE);
+  bitmap.SetPixel(9, 1, true);
+  bitmap.SetPixel(39, 2, true);
+  EXPECT_TRUE(bitmap.bits == WhiteBitmap(40, 3).bits);
 }
 
 }  // namespace

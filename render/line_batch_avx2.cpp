@@ -1,0 +1,76 @@
+// The batch's short lines eight lanes wide, with AVX2, for processors that have it (chosen when
+// the program starts: renderWideVectors): the same pixels and long list as LineBatch::ListShort.
+// See line_batch_lanes.h. The Windows build assembles this file with the aligned vector moves made
+// unaligned ones, since Windows aligns the stack to 16 bytes only.
+#include "render/line_batch_lanes.h"
+
+#ifdef GLYPHORAMA_AVX2
+
+#include <immintrin.h>
+
+namespace {
+
+GLYPHORAMA_AVX2_TARGET inline __m256i LoadFour(const PixelPoint* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// x0 y0 x1 y1 x2 y2 x3 y3 and x4 y4 ... y7 as x0 ... x7, and as y0 ... y7.
+GLYPHORAMA_AVX2_TARGET inline __m256i Xs(__m256i a, __m256i b) {
+  const __m256 v = _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(2, 0, 2, 0));
+  return _mm256_permute4x64_epi64(_mm256_castps_si256(v), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+GLYPHORAMA_AVX2_TARGET inline __m256i Ys(__m256i a, __m256i b) {
+  const __m256 v = _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(3, 1, 3, 1));
+  return _mm256_permute4x64_epi64(_mm256_castps_si256(v), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// All ones where 0 <= v <= last, comparing as unsigned.
+GLYPHORAMA_AVX2_TARGET inline __m256i Within(__m256i v, __m256i last) {
+  return _mm256_cmpeq_epi32(_mm256_min_epu32(v, last), v);
+}
+
+}  // namespace
+
+size_t LineBatch::ListShortWide(const PixelPoint* from, const PixelPoint* to, size_t count) {
+  const __m256i lastColumn = _mm256_set1_epi32(bitmap_.width - 1), lastRow = _mm256_set1_epi32(bitmap_.height - 1);
+  const __m256i longest = _mm256_set1_epi32(kBatchMaxLength + 1), reach = _mm256_set1_epi32(kShortReach + 1);
+  const __m256i rowAndColumn = _mm256_set1_epi32(1 | (rowBits_ << 16));  // column * 1 + row * rowBits
+  const __m256i centre = _mm256_set1_epi32(kShortReach * kShortSide + kShortReach);  // the shape of length zero
+  size_t longCount = 0;
+  for (size_t i = 0; i < count; i += 8) {
+    const GroupLines<8> lines(from + i, to + i, count - i);
+    const __m256i a0 = LoadFour(lines.from), a1 = LoadFour(lines.from + 4);
+    const __m256i b0 = LoadFour(lines.to), b1 = LoadFour(lines.to + 4);
+    const __m256i x0 = Xs(a0, a1), y0 = Ys(a0, a1), x1 = Xs(b0, b1), y1 = Ys(b0, b1);
+    const __m256i onBitmap = _mm256_and_si256(_mm256_and_si256(Within(x0, lastColumn), Within(y0, lastRow)),
+                                              _mm256_and_si256(Within(x1, lastColumn), Within(y1, lastRow)));
+    const __m256i dx = _mm256_sub_epi32(x1, x0), dy = _mm256_sub_epi32(y1, y0);
+    const __m256i d = _mm256_max_epi32(_mm256_abs_epi32(dx), _mm256_abs_epi32(dy));
+    const __m256i inBatch = _mm256_and_si256(onBitmap, _mm256_cmpgt_epi32(longest, d));
+    const int inBatchLanes = _mm256_movemask_ps(_mm256_castsi256_ps(inBatch));
+    DrawOthers<8>(inBatchLanes, from + i, to + i, count - i);
+    const __m256i shortLine = _mm256_and_si256(inBatch, _mm256_cmpgt_epi32(reach, d));
+    const int longLanes = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(shortLine, inBatch)));
+    const __m256i shape = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(dy, 5), dy), _mm256_add_epi32(dx, centre));
+    const __m256i chosen = _mm256_blendv_epi8(centre, shape, shortLine);
+    const __m256i start = _mm256_madd_epi16(_mm256_or_si256(x0, _mm256_slli_epi32(y0, 16)), rowAndColumn);
+    int32_t shapes[8], starts[8];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(shapes), chosen);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(starts), start);
+    for (int j = 0; j < 8; ++j) {  // unrolled: sixteen stores a line, as the four lanes store them
+      const __m256i lineStart = _mm256_set1_epi32(starts[j]);
+      const int32_t* offsets = shortLines.offsets[shapes[j]];
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixelList + n_),
+                          _mm256_add_epi32(lineStart, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets))));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixelList + n_ + 8),
+                          _mm256_add_epi32(lineStart, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + 8))));
+      n_ += size_t(shortLines.counts[shapes[j]]);
+    }
+    AddLong<8>(longLanes, i, longCount);
+    TouchIfFull();
+  }
+  return longCount;
+}
+
+#endif
