@@ -167,3 +167,11 @@ bool HandleCommandLine(int argc, const char* const* argv, int* exitCode) {
 }
 
 const ScreenSettings& CommandLineScreen() { return screen; }
+
+std::string DisplayRefusal(int display, int count) {
+  const std::string there = count < 1    ? "there are no displays"
+                            : count == 1 ? "there is 1 display (0)"
+                            : count == 2 ? "there are 2 displays (0 and 1)"
+                                         : "there are " + std::to_string(count) + " displays (0 to " + std::to_string(count - 1) + ")";
+  return "glyphorama: --display " + std::to_string(display) + ": " + there;
+}

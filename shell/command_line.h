@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Where the program shows itself.
 struct ScreenSettings {
@@ -18,3 +19,5 @@ struct ScreenSettings {
 bool HandleCommandLine(int argc, const char* const* argv, int* exitCode);
 // The screen the command line chose (all defaults before HandleCommandLine).
 const ScreenSettings& CommandLineScreen();
+// The line that refuses --display when the system has `count` displays (a platform says it).
+std::string DisplayRefusal(int display, int count);

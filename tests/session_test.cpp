@@ -423,6 +423,10 @@ TEST_F(SessionTest, TheCommandLineRefusesWhatCannotBePlayedOrRecorded) {
   EXPECT_EQ(CommandLineScreen().display, 1);
   EXPECT_EQ(CommandLineScreen().windowWidth, 300);
   EXPECT_EQ(CommandLineScreen().windowHeight, 200);
+  EXPECT_EQ(DisplayRefusal(7, 2), "glyphorama: --display 7: there are 2 displays (0 and 1)");
+  EXPECT_EQ(DisplayRefusal(1, 1), "glyphorama: --display 1: there is 1 display (0)");
+  EXPECT_EQ(DisplayRefusal(9, 3), "glyphorama: --display 9: there are 3 displays (0 to 2)");
+  EXPECT_EQ(DisplayRefusal(0, 0), "glyphorama: --display 0: there are no displays");
   const char* none[] = {"glyphorama"};
   ASSERT_TRUE(HandleCommandLine(1, none, &code));
   EXPECT_EQ(CommandLineScreen().display, -1);

@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,8 +48,7 @@ TurnClock turnClock;
 // for a window, its size.
 struct Screen {
   int display = 0;
-  bool displayChosen = false;
-  SDL_Rect bounds = {0, 0, 0, 0};
+  SDL_Rect bounds = {0, 0, 0, 0};  // the display's place; (0, 0) unless one was chosen
   bool windowed = false;
   int32_t width = 0, height = 0;
 } screen;
@@ -67,19 +65,11 @@ bool ChooseScreen(const ScreenSettings& settings) {
   screen.windowed = settings.windowWidth > 0;
   screen.width = settings.windowWidth;
   screen.height = settings.windowHeight;
-  screen.displayChosen = settings.display >= 0;
-  screen.display = screen.displayChosen ? settings.display : 0;
-  if (!screen.displayChosen) return true;
+  screen.display = settings.display >= 0 ? settings.display : 0;
+  if (settings.display < 0) return true;
   const int count = SDL_GetNumVideoDisplays();
-  if (count < 1) {
-    std::fprintf(stderr, "glyphorama: --display %d: cannot count the displays: %s\n", screen.display, SDL_GetError());
-    return false;
-  }
   if (screen.display >= count) {
-    const std::string which = count == 1 ? "is 1 display (0)"
-                              : count == 2 ? "are 2 displays (0 and 1)"
-                                           : "are " + std::to_string(count) + " displays (0 to " + std::to_string(count - 1) + ")";
-    std::fprintf(stderr, "glyphorama: --display %d: there %s\n", screen.display, which.c_str());
+    std::fprintf(stderr, "%s\n", DisplayRefusal(screen.display, count).c_str());
     return false;
   }
   SDL_GetDisplayBounds(screen.display, &screen.bounds);
