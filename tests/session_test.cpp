@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/turn_clock.h"
 #include "shell/command_line.h"
 #include "shell/saving.h"
 #include "shell/script.h"
@@ -111,6 +112,33 @@ Outcome Replay(const fs::path& recording, const fs::path& dir) {
   run.turns = HeadlessTurns();
   run.exports = FilesIn(dir);
   return run;
+}
+
+// The live clock: still within a turn, at least 1 ms on per fetch but never more than 50 ms ahead
+// of the system's, the system's time at a spin, never backward; across the wrap.
+TEST(TurnClock, OneMillisecondATurnAtLeastAndNeverFarAhead) {
+  struct Row {
+    uint32_t start;
+    std::string events;  // f: a fetch, s: a spin, each at the next system time
+    std::vector<uint32_t> system;
+    uint32_t end;
+  };
+  const Row rows[] = {
+      {100, "fff", {100, 100, 100}, 103},           // a burst: a millisecond a turn
+      {100, "ff", {107, 107}, 108},                 // the system's time when it is ahead
+      {100, "fs", {100, 100}, 101},                 // a spin waits for the system
+      {100, "fsf", {100, 120, 120}, 121},           // the system's time at a spin
+      {100, "fss", {100, 90, 95}, 101},             // never backward
+      {0xFFFFFFFEu, "fff", {0xFFFFFFFFu, 0xFFFFFFFFu, 3}, 3},
+      {1000, std::string(60, 'f'), std::vector<uint32_t>(60, 1000), 1050},  // at most 50 ahead
+  };
+  for (const Row& row : rows) {
+    TurnClock clock;
+    clock.Start(row.start);
+    const std::string& events = row.events;
+    for (size_t i = 0; i < events.size(); ++i) events[i] == 'f' ? clock.Fetched(row.system[i]) : clock.Spun(row.system[i]);
+    EXPECT_EQ(clock.Now(), row.end) << row.start << " " << events;
+  }
 }
 
 class SessionTest : public testing::Test {

@@ -5,7 +5,8 @@
 #           resized) replays through glyphorama-replay to the same exports: the same names (the
 #           same ticks) and the same bytes;
 #   killed  a session killed with SIGKILL leaves a script glyphorama-replay runs, holding what was
-#           played up to a second before the kill;
+#           played up to a second before the kill; a recording that cannot be written is told in
+#           one line, the session goes on, and the exit code is 1;
 #   play    --play of a script in a --window writes the exports glyphorama-replay writes for it
 #           at that size, byte for byte (named from the live clock), and ends by itself; with
 #           --loop it starts again until Escape; --display names a display there is.
@@ -118,6 +119,22 @@ killed)
   [ "$(tail -c 1 killed.replay | od -An -c | tr -d ' ')" = '\n' ] || fail "the file ends inside a line"
   for key in a b c x y z; do grep -qx "up $key" killed.replay || fail "'$key', typed over a second before the kill, is missing"; done
   "$replay" --out killed-replayed killed.replay 2> replay.err || fail "glyphorama-replay refuses it: $(cat replay.err)"
+
+  if [ -w /dev/full ]; then
+    start --window 320x240 --record-session /dev/full
+    sleep 1.5
+    xdotool key 3
+    sleep 1
+    kill -0 "$app" 2>/dev/null || fail "a full disk ended the session"
+    xdotool key Escape
+    code=0
+    for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    wait "$app" || code=$?
+    app=
+    [ $code -eq 1 ] || fail "a recording onto a full disk ended with code $code"
+    [ "$(cat stderr.txt)" = "glyphorama: cannot write the recording /dev/full: No space left on device (the session goes on unrecorded)" ] ||
+      fail "a full disk said: $(cat stderr.txt)"
+  fi
   ;;
 
 play)
