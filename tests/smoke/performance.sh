@@ -8,8 +8,10 @@
 #           played up to a second before the kill; a recording that cannot be written is told in
 #           one line, the session goes on, and the exit code is 1;
 #   play    --play of a script in a --window writes the exports glyphorama-replay writes for it
-#           at that size, byte for byte (named from the live clock), and ends by itself; with
-#           --loop it starts again until Escape; --display names a display there is.
+#           at that size, byte for byte (named from the live clock; each is taken where the
+#           picture has come to rest, as a message may come a frame late live), and ends by
+#           itself; keys typed meanwhile do nothing; with --loop it starts again until Escape;
+#           --display names a display there is.
 # Usage: performance.sh record|killed|play GLYPHORAMA GLYPHORAMA-REPLAY WORKDIR
 set -euo pipefail
 mode=$1
@@ -151,7 +153,7 @@ clipboard  and a paste\x21
 down ctrl
 press v
 up ctrl
-wait 400
+wait 1000
 down ctrl
 press s
 up ctrl
