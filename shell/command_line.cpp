@@ -39,7 +39,8 @@ or on standard error why it could not be saved.
 Options:
   --save-dir DIR  save into DIR (made if missing) instead of the current directory
   --svg           also save an SVG beside every vector drawing (glphrmNNNNNNNNNN.svg)
-  --display N     show on display N (0, 1, ... as SDL numbers them) instead of the first
+  --display N     show on display N instead of the first, 0 (the others are 1, 2, ... in the
+                  system's order)
   --window WxH    a normal window of W x H pixels, which can be resized, instead of the full
                   screen
   --record-session FILE

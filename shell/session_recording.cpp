@@ -24,6 +24,7 @@ struct Recorder {
   bool started = false;
   bool failed = false;
   bool closing = false;      // the program is ending
+  bool quit = false;         // Escape was recorded: a replay runs nothing after it
   std::string lines;         // complete lines not yet written
   int64_t waitTurns = 0;     // turns without input since the last line
   uint32_t replayTick = 0;   // the replay's clock after the last turn recorded
@@ -114,6 +115,7 @@ bool Recording() { return recorder.file != nullptr; }
 void RecordStart(uint32_t startTick) {
   if (!recorder.file) return;
   recorder.started = true;
+  recorder.quit = false;
   recorder.replayTick = startTick;
   recorder.lines = "# args: --size " + std::to_string(renderer.surfaceWidth) + "x" + std::to_string(renderer.surfaceHeight) +
                    " --start-tick " + std::to_string(startTick) + "\n";
@@ -137,7 +139,7 @@ void RecordBusyWait(int32_t ms) {
 void RecordTurnEnd() {
   // The system's close command ends the program: the replay's closing turn, at the script's end,
   // stands for it.
-  if (!recorder.file || recorder.message.message == msg::kClose) return;
+  if (!recorder.file || recorder.quit || recorder.message.message == msg::kClose) return;
   const uint32_t end = PlatformTickCount();
   // Where the replay's turn starts so that its spins end where the live ones did.
   uint32_t turn = end - uint32_t(recorder.spins);
@@ -158,6 +160,9 @@ void RecordTurnEnd() {
     EndWait();
     recorder.lines += line + "\n";
   }
+  // Escape quits: the turns the platform still gives before the quit message are not recorded.
+  const uint32_t m = recorder.message.message;
+  recorder.quit = (m == msg::kKeyDown || m == msg::kKeyUp) && recorder.message.wParam == 27;
   recorder.replayTick = turn + uint32_t(recorder.spins);
   if (end - recorder.flushedAt >= kFlushMs || recorder.lines.size() >= kFlushBytes) Flush();
 }

@@ -5,6 +5,8 @@
 //   stall N         the milliseconds between two turns beyond the one a replay's turn takes
 //   down KEY, up KEY, mouse X Y, button down|up, resize W H    the turn's message
 //   clipboard TEXT  the text a paste read, just before the key that pasted it
+// Nothing after an Escape (the program quits), nor the system's close command (the replay's own
+// end closes the window).
 //
 // Exactness: the platform's clock holds still within a turn and moves on by at least 1 ms from
 // one turn to the next, as a replay's does, so every turn gets a tick of its own and the replay
