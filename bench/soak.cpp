@@ -8,16 +8,27 @@
 // first round to the end of the last (beyond the allocator's caches of a few KiB), or when a
 // piece stops answering: a letter typed into it must change what its next frame draws.
 //   soak [--hours H] [--size WxH]
+//
+// With --loop it is an installation's day instead: glyphorama --play SCRIPT --loop, through the
+// real command line, with a script that types and pastes into every piece in turn, the loop
+// turning every millisecond as a live one does. It fails when the heap in use, taken as each
+// round starts again from the title, grows from the first restart to the last.
+//   soak --loop [--hours H] [--size WxH]
 #include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "platform/headless/headless_platform.h"
 #include "render/illustrator_export.h"
+#include "shell/command_line.h"
+#include "shell/session_playing.h"
 #include "shell/shell.h"
 
 namespace {
@@ -110,15 +121,80 @@ struct Soak {
   }
 };
 
+// One round of a performance for --play: every piece typed and pasted into, two minutes each.
+std::string PerformanceScript(const std::string& paste) {
+  std::string script = "# args: --size 96x72\n";
+  for (char digit : std::string("1234567890")) {
+    script += "press " + std::string(1, digit) + "\nwait 2000\n";
+    for (int minute = 0; minute < 2; ++minute) {
+      script += "type Hello there, the quick brown fox!\\n\nwait 500\n";
+      script += "press left\npress up\npress right\npress down\npress backspace\n";
+      script += "clipboard " + paste + "\ndown ctrl\npress v\nup ctrl\n";
+      script += "stall 20\nwait 59000\n";
+    }
+  }
+  return script;
+}
+
+// An installation's day: the performance played again and again, the loop turning every
+// millisecond; the heap in use taken at the first picture of every round.
+int LoopSoak(double hours, const HeadlessConfig& config) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "glyphorama-soak-loop.replay";
+  std::ofstream(file, std::ios::binary) << PerformanceScript("pasted words\\r\\n\\xE9\\t42 times ");
+  const std::string path = file.string();
+  const char* argv[] = {"glyphorama", "--play", path.c_str(), "--loop"};
+  int code = 0;
+  if (!HandleCommandLine(4, argv, &code)) return 1;
+  HeadlessReset(config);
+  const uint64_t totalMs = uint64_t(hours * 3600000.0);
+  uint64_t restartsSeen = 0;
+  size_t heapAtFirstRestart = 0, heapAtLastRestart = 0;
+  HeadlessOnPresent([&](const Bitmap&, uint64_t) {
+    if (PlayRestarts() == restartsSeen) return;
+    restartsSeen = PlayRestarts();
+    heapAtLastRestart = HeapInUse();
+    if (restartsSeen == 1) heapAtFirstRestart = heapAtLastRestart;
+  });
+  // One turn at a time, until the day is over: the queue stays as short as a live one.
+  std::function<void()> nextTurn = [&] {
+    if (PlatformTickCount() >= totalMs) return HeadlessQueueClose();
+    HeadlessQueueWait(1);
+    HeadlessQueueAction(nextTurn);
+  };
+  nextTurn();
+  code = RunProgram();
+  HeadlessOnPresent(nullptr);
+  std::filesystem::remove(file);
+  std::printf("soak --loop: %.2f hours of program time, the performance played %llu times, %u loop turns\n",
+              double(PlatformTickCount()) / 3600000.0, (unsigned long long)restartsSeen + 1, HeadlessTurns());
+  std::printf("soak --loop: heap in use at the first restart %zu bytes, at the last %zu bytes; peak resident %zu kB\n",
+              heapAtFirstRestart, heapAtLastRestart, PeakResidentKb());
+  int failures = 0;
+  if (restartsSeen < 2) {
+    std::fprintf(stderr, "soak --loop: the performance did not start again twice\n");
+    ++failures;
+  }
+  if (heapAtLastRestart > heapAtFirstRestart + kAllocatorSlack) {
+    std::fprintf(stderr, "soak --loop: the heap grew by %zu bytes from the first restart to the last\n",
+                 heapAtLastRestart - heapAtFirstRestart);
+    ++failures;
+  }
+  return code == 0 && failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   double hours = 24;
   HeadlessConfig config{96, 72, 0};
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool loop = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--loop")) loop = true;
+    if (i + 1 >= argc) break;
     if (!std::strcmp(argv[i], "--hours")) hours = std::atof(argv[i + 1]);
     if (!std::strcmp(argv[i], "--size")) std::sscanf(argv[i + 1], "%dx%d", &config.width, &config.height);
   }
+  if (loop) return LoopSoak(hours, config);
   HeadlessReset(config);
   Soak soak;
   soak.totalMs = uint64_t(hours * 3600000.0);

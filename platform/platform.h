@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 struct Bitmap;
@@ -68,6 +69,10 @@ void PlatformPresent(PlatformWindow* window, const Bitmap& surface, uint64_t ver
 // line breaks as carriage return and line feed, up to the terminating zero. False when there is
 // no text or the clipboard cannot be read.
 bool PlatformReadClipboardText(std::string* text);
+
+// Hands what was written to `file` (already flushed) on to the disk, so that a power cut keeps
+// it; false, with errno set, when the system says it could not.
+bool PlatformSyncFile(std::FILE* file);
 
 // Exit: the display mode restored and the window with its context released.
 void PlatformRestoreDisplay();

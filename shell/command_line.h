@@ -1,7 +1,23 @@
-// The program's command line: --help, --version, and where and how Ctrl+S saves. Parsed before
-// the window opens, so a mistyped option never starts the full-screen program.
+// The program's command line: --help, --version, where and how Ctrl+S saves, the screen it
+// shows on, and a performance recorded (--record-session) or played (--play). Parsed before the
+// window opens, so a mistyped option never starts the full-screen program.
 #pragma once
+
+#include <cstdint>
+#include <string>
+
+// Where the program shows itself.
+struct ScreenSettings {
+  int display = -1;  // the display, numbered as SDL numbers them; -1: the platform's own choice
+  // A normal window of this client size, which can be resized, instead of the full screen; 0 x 0:
+  // the full screen.
+  int32_t windowWidth = 0, windowHeight = 0;
+};
 
 // Applies the options. False when the program must not start: --help or --version printed
 // (exit code 0), or an option refused in one line on standard error (exit code 2).
 bool HandleCommandLine(int argc, const char* const* argv, int* exitCode);
+// The screen the command line chose (all defaults before HandleCommandLine).
+const ScreenSettings& CommandLineScreen();
+// The line that refuses --display when the system has `count` displays (a platform says it).
+std::string DisplayRefusal(int display, int count);

@@ -4,6 +4,8 @@
 
 #include "pieces/piece_factory.h"
 #include "shell/saving.h"
+#include "shell/session_playing.h"
+#include "shell/session_recording.h"
 #include "shell/shell.h"
 
 namespace {
@@ -102,7 +104,10 @@ void KeyEvent(uint32_t virtualKey, int32_t down) {
 
 void PasteClipboardText() {
   std::string text;
-  if (!PlatformReadClipboardText(&text)) return;
+  // A play pastes its script's text; a recording keeps what was pasted.
+  const bool read = Playing() ? PlayClipboardText(&text) : PlatformReadClipboardText(&text);
+  RecordPaste(read ? &text : nullptr);
+  if (!read) return;
   // Past every guard: no translation, no ignored keys, digits are typed.
   for (char c : text) {
     if (c == 0) break;

@@ -3,6 +3,8 @@
 #include "pieces/piece_factory.h"
 #include "render/surface.h"
 #include "shell/keyboard.h"
+#include "shell/session_playing.h"
+#include "shell/session_recording.h"
 #include "shell/transition.h"
 
 ShellState shell;
@@ -83,8 +85,13 @@ int RunProgram() {
   shell.mainWindow = window;
   PlatformSetCursorPos(shell.desktopRect.right + 10, shell.desktopRect.bottom + 10);
 
+  // A performance recorded or played starts with the loop.
+  RecordStart(shell.pieceClock);
+  PlayStart(shell.pieceClock);
   PlatformMessage message = {};
   while (PlatformGetMessage(&message)) {
+    PlayTurn(&message);
+    RecordTurn(message);
     RunTransition();
     if (shell.currentPiece) shell.currentPiece->Idle();
     // Late frames are made up one per turn: the clock advances by exactly one frame.
@@ -93,6 +100,8 @@ int RunProgram() {
       shell.frameClock += kFrameMs;
     }
     PlatformDispatchMessage(message);
+    RecordTurnEnd();
+    PlayTurnEnd();
   }
 
   shell.currentPiece.reset();
@@ -102,5 +111,8 @@ int RunProgram() {
   shell.mainWindow = nullptr;
   ShutdownRenderer();
   ResetKeyboard();
-  return int(message.wParam);
+  StopPlaying();
+  const int code = int(message.wParam);
+  // A recording that could not be written whole makes an ending that was fine a failure.
+  return !CloseSessionRecording() && code == 0 ? 1 : code;
 }

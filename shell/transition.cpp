@@ -3,12 +3,17 @@
 #include "render/stroke_font.h"
 #include "render/surface.h"
 #include "render/transform.h"
+#include "shell/session_playing.h"
+#include "shell/session_recording.h"
 #include "shell/shell.h"
 
 namespace {
 
 // Spins until ElapsedMs() has moved on by `ms` from its value now; no message is handled.
 void BusyWait(int32_t ms) {
+  // A replay spins exactly `ms` times; a recording and a play reckon with that.
+  RecordBusyWait(ms);
+  PlayBusyWait(ms);
   const int32_t start = ElapsedMs();
   while (ElapsedMs() - start < ms) PlatformSpin();
 }

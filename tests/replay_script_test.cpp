@@ -1,7 +1,9 @@
 // Replay scripts parsed into the messages of a performance, and their errors.
 #include <gtest/gtest.h>
 
-#include "tools/replay/script.h"
+#include <string>
+
+#include "shell/script.h"
 
 namespace {
 
@@ -36,6 +38,26 @@ TEST(ReplayScript, ErrorsNameTheirLineAndNothingIsKept) {
   EXPECT_FALSE(ParseScript("down vk255\r\nclipboard a\\x00b\\\\\nmouse -5 7\nresize 0 0\n", &commands));
   ASSERT_EQ(commands.size(), 4u);
   EXPECT_EQ(commands[1].text, std::string("a\0b\\", 4));
+}
+
+// What the program writes into a recording reads back as it was: every byte of a clipboard's
+// text, and every virtual-key code.
+TEST(ReplayScript, WrittenTextAndKeyNamesReadBack) {
+  std::string everyByte;
+  for (int c = 0; c < 256; ++c) everyByte += char(c);
+  for (const std::string& text : {everyByte, std::string(" a b "), std::string("\\x41\n"), std::string()}) {
+    const std::string written = EncodeEscapes(text);
+    for (char c : written) EXPECT_TRUE(c >= ' ' && c < 127) << int(c);
+    EXPECT_TRUE(written.empty() || written.back() != ' ');  // a trailing space survives editors
+    std::vector<ScriptCommand> commands;
+    ASSERT_FALSE(ParseScript("clipboard " + written + "\n", &commands)) << written;
+    EXPECT_EQ(commands.at(0).text, text);
+  }
+  EXPECT_EQ(EncodeEscapes("a\\b\r\n\xE9 "), "a\\\\b\\r\\n\\xE9\\x20");
+  for (int code = 0; code < 256; ++code) EXPECT_EQ(KeyCodeForName(KeyNameForCode(code)), code) << code;
+  EXPECT_EQ(KeyNameForCode('A'), "a");
+  EXPECT_EQ(KeyNameForCode(186), ";");
+  EXPECT_EQ(KeyNameForCode(255), "vk255");
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ uint32_t HeadlessPresents() { return state.presents; }
 void HeadlessOnPresent(std::function<void(const Bitmap&, uint64_t)> observer) { state.onPresent = std::move(observer); }
 
 uint32_t PlatformTickCount() { return state.tick; }
-void PlatformSpin() { ++state.tick; }
+void PlatformSpin() { state.tick += state.config.spinMs; }
 void PlatformHideCursor() {}
 Rect PlatformDesktopRect() { return {0, 0, state.config.width, state.config.height}; }
 
@@ -149,6 +149,8 @@ bool PlatformReadClipboardText(std::string* text) {
   *text = state.clipboard->substr(0, state.clipboard->find('\0'));
   return true;
 }
+
+bool PlatformSyncFile(std::FILE*) { return true; }
 
 void PlatformRestoreDisplay() {}
 void PlatformReleaseWindow(PlatformWindow*) { state.windowExists = false; }

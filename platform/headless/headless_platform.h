@@ -2,7 +2,8 @@
 // fed by a queue of messages and actions. The replay tool and the tests drive the whole program
 // through it, deterministically:
 //   - the clock advances by exactly 1 ms each time the loop fetches a message (before the
-//     message is returned) and by 1 ms at each spin of a busy wait; reading it never advances it;
+//     message is returned) and by 1 ms at each spin of a busy wait (spinMs); reading it never
+//     advances it;
 //   - an action runs when the loop reaches it in the queue, between two turns, and takes no turn;
 //   - when the queue runs dry the loop receives the system's close command.
 #pragma once
@@ -17,6 +18,9 @@ struct HeadlessConfig {
   int32_t width = 1024;
   int32_t height = 768;
   uint32_t startTick = 0;
+  // What one spin of a busy wait costs: 1 ms in a replay; more stands for a live machine, whose
+  // slide between pieces takes longer than the replay's (for the tests of recordings and plays).
+  uint32_t spinMs = 1;
 };
 
 // Forgets everything queued and starts a new virtual machine.

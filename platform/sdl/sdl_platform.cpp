@@ -1,6 +1,11 @@
 // The program on Linux and macOS: a borderless desktop-sized SDL2 window with the cursor hidden,
 // keys mapped to the virtual-key codes the shell's tables expect, the clipboard read as CF_TEXT
-// would give it, and the one-bit surface shown black on white.
+// would give it, and the one-bit surface shown black on white. --display N puts it on another
+// display (SDL's numbering); --window WxH makes it a normal resizable window of that size, where
+// the cursor is hidden while over it and never moved.
+//
+// The tick count is a TurnClock (platform/turn_clock.h): it holds still within a turn and moves
+// on by at least 1 ms a turn, as the replay's clock does, so a recorded session replays exactly.
 //
 // The loop never blocks: a turn that finds no event gets a paint message, as an unvalidated
 // window would, after waiting at most 1 ms for input to spare the processor. A present whose picture
@@ -9,9 +14,11 @@
 // Escape does (sdl_session.h).
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -22,6 +29,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_session.h"
+#include "platform/turn_clock.h"
 #include "render/raster.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
@@ -34,6 +42,39 @@ namespace {
 
 PlatformWindow mainSdlWindow;
 std::optional<int32_t> quitCode;
+TurnClock turnClock;
+
+// The screen the command line chose: the display (its number and place among the others) and,
+// for a window, its size.
+struct Screen {
+  int display = 0;
+  SDL_Rect bounds = {0, 0, 0, 0};  // the display's place; (0, 0) unless one was chosen
+  bool windowed = false;
+  int32_t width = 0, height = 0;
+} screen;
+bool windowFailed = false;
+
+uint32_t SystemTickCount() {
+  using namespace std::chrono;
+  return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Takes the display and window the command line asks for. False, said in one line, when there is
+// no such display.
+bool ChooseScreen(const ScreenSettings& settings) {
+  screen.windowed = settings.windowWidth > 0;
+  screen.width = settings.windowWidth;
+  screen.height = settings.windowHeight;
+  screen.display = settings.display >= 0 ? settings.display : 0;
+  if (settings.display < 0) return true;
+  const int count = SDL_GetNumVideoDisplays();
+  if (screen.display >= count) {
+    std::fprintf(stderr, "%s\n", DisplayRefusal(screen.display, count).c_str());
+    return false;
+  }
+  SDL_GetDisplayBounds(screen.display, &screen.bounds);
+  return true;
+}
 
 // What the window shows now, to skip copies that would change nothing and to copy only the
 // rows that changed.
@@ -88,34 +129,48 @@ bool Translate(const SDL_Event& e, PlatformMessage* out) {
 
 }  // namespace
 
-uint32_t PlatformTickCount() {
-  using namespace std::chrono;
-  return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+uint32_t PlatformTickCount() { return turnClock.Now(); }
 
-void PlatformSpin() { std::this_thread::yield(); }
+void PlatformSpin() {
+  std::this_thread::yield();
+  turnClock.Spun(SystemTickCount());
+}
 
 void PlatformHideCursor() { SDL_ShowCursor(SDL_DISABLE); }
 
+// The area the program is given: its display, or its window.
 Rect PlatformDesktopRect() {
+  if (screen.windowed) return {0, 0, screen.width, screen.height};
   SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return {0, 0, 0, 0};
+  if (SDL_GetDesktopDisplayMode(screen.display, &mode) != 0) return {0, 0, 0, 0};
   return {0, 0, mode.w, mode.h};
 }
 
 bool PlatformRegisterWindowClass() { return true; }
 
 PlatformWindow* PlatformCreateWindow(int32_t width, int32_t height) {
-  mainSdlWindow.window = SDL_CreateWindow("Glyphorama", 0, 0, width, height,
-                                         SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
-  if (!mainSdlWindow.window) return nullptr;
+  const int centered = int(SDL_WINDOWPOS_CENTERED_DISPLAY(screen.display));
+  if (screen.windowed)
+    mainSdlWindow.window = SDL_CreateWindow("Glyphorama", centered, centered, width, height,
+                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  else
+    mainSdlWindow.window = SDL_CreateWindow("Glyphorama", screen.bounds.x, screen.bounds.y, width, height,
+                                           SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+  if (!mainSdlWindow.window) {
+    std::fprintf(stderr, "glyphorama: cannot open a window: %s\n", SDL_GetError());
+    windowFailed = true;
+    return nullptr;
+  }
   FindDisplayConnection(mainSdlWindow.window);
   WindowProc(&mainSdlWindow, msg::kSize, 0, 0);
   WindowProc(&mainSdlWindow, msg::kPaint, 0, 0);
   return &mainSdlWindow;
 }
 
-void PlatformSetCursorPos(int32_t x, int32_t y) { SDL_WarpMouseGlobal(x, y); }
+// Parked just off the display; a window leaves the cursor where it is (hidden while over it).
+void PlatformSetCursorPos(int32_t x, int32_t y) {
+  if (!screen.windowed) SDL_WarpMouseGlobal(screen.bounds.x + x, screen.bounds.y + y);
+}
 
 bool PlatformGetMessage(PlatformMessage* out) {
   SDL_Event event;
@@ -131,9 +186,13 @@ bool PlatformGetMessage(PlatformMessage* out) {
     // keeps asking for one.
     if (!NextEvent(&event)) {
       *out = Message(msg::kPaint);
+      turnClock.Fetched(SystemTickCount());
       return true;
     }
-    if (Translate(event, out)) return true;
+    if (Translate(event, out)) {
+      turnClock.Fetched(SystemTickCount());
+      return true;
+    }
   }
 }
 
@@ -197,6 +256,8 @@ bool PlatformReadClipboardText(std::string* text) {
   return true;
 }
 
+bool PlatformSyncFile(std::FILE* file) { return fdatasync(fileno(file)) == 0; }
+
 void PlatformRestoreDisplay() {
   if (mainSdlWindow.window) SDL_SetWindowFullscreen(mainSdlWindow.window, 0);
 }
@@ -212,8 +273,13 @@ int main(int argc, char** argv) {
   // The window's own framebuffer (shared memory on X11), not a software-rendered GL texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!OpenDisplay()) return 1;  // said why on stderr
+  if (!ChooseScreen(CommandLineScreen())) {
+    SDL_Quit();
+    return 2;
+  }
   CatchQuitSignals();
+  turnClock.Start(SystemTickCount());
   const int code = RunProgram();
   SDL_Quit();
-  return code;
+  return windowFailed ? 1 : code;
 }

@@ -9,6 +9,12 @@
 // update region is never emptied, so GetMessageA always has a paint message ready and the loop
 // never blocks.
 //
+// --display N puts the full-screen window on monitor N (0 the primary, then the others in the
+// system's order); --window WxH makes it a normal overlapped window with a client area of that
+// size, centred on its monitor, where the cursor is hidden while over it and never moved. Without
+// them the program does as it always did. While a performance is recorded or played, the tick
+// count is a TurnClock (platform/turn_clock.h), as the replay's clock runs.
+//
 // Two things spare the processor without changing a frame or a picture:
 //   - a turn first waits at most 1 ms for input when none is queued. The wait ends on the same
 //     system ticks that move GetTickCount, so a frame that falls due is not drawn any later;
@@ -20,14 +26,21 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <io.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/platform.h"
+#include "platform/turn_clock.h"
 #include "platform/win32/resource_ids.h"
 #include "render/raster.h"
 #include "shell/command_line.h"
+#include "shell/session_playing.h"
+#include "shell/session_recording.h"
 #include "shell/shell.h"
 
 struct PlatformWindow {
@@ -43,6 +56,18 @@ HINSTANCE instance = nullptr;
 int showCommand = SW_SHOWNORMAL;
 PlatformWindow mainWin32Window;
 MSG fetched = {};  // the message of this turn, with the time and cursor position it came with
+
+// The clock of a recorded or played performance; otherwise GetTickCount as it is.
+TurnClock turnClock;
+bool turnClockOn = false;
+
+// The screen the command line chose: a monitor, and a window's client size.
+struct Screen {
+  bool monitorChosen = false;
+  RECT monitor = {0, 0, 0, 0};
+  bool windowed = false;
+  int32_t width = 0, height = 0;
+} screen;
 
 // The surface version that the window shows, when it shows one.
 struct Shown {
@@ -88,15 +113,57 @@ void SetProgramIcon(HWND window) {
   }
 }
 
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+  reinterpret_cast<std::vector<HMONITOR>*>(list)->push_back(monitor);
+  return TRUE;
+}
+
+// The monitors, the primary first, then the others in the system's order.
+std::vector<HMONITOR> Monitors() {
+  std::vector<HMONITOR> monitors;
+  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, LPARAM(&monitors));
+  const auto primary = std::find(monitors.begin(), monitors.end(), MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY));
+  if (primary != monitors.end()) std::rotate(monitors.begin(), primary, primary + 1);
+  return monitors;
+}
+
+// Takes the monitor and window the command line asks for. False, said in one line, when there is
+// no such monitor.
+bool ChooseScreen(const ScreenSettings& settings) {
+  screen.windowed = settings.windowWidth > 0;
+  screen.width = settings.windowWidth;
+  screen.height = settings.windowHeight;
+  if (settings.display < 0 && !screen.windowed) return true;
+  const std::vector<HMONITOR> monitors = Monitors();
+  const int display = settings.display < 0 ? 0 : settings.display;
+  if (display >= int(monitors.size())) {
+    std::fprintf(stderr, "%s\n", DisplayRefusal(display, int(monitors.size())).c_str());
+    return false;
+  }
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoA(monitors[size_t(display)], &info)) return true;
+  screen.monitorChosen = true;
+  screen.monitor = info.rcMonitor;
+  return true;
+}
+
 }  // namespace
 
-uint32_t PlatformTickCount() { return GetTickCount(); }
+uint32_t PlatformTickCount() { return turnClockOn ? turnClock.Now() : GetTickCount(); }
 
-void PlatformSpin() { SwitchToThread(); }
+void PlatformSpin() {
+  SwitchToThread();
+  if (turnClockOn) turnClock.Spun(GetTickCount());
+}
 
 void PlatformHideCursor() { ShowCursor(FALSE); }
 
+// The area the program is given: the desktop, the chosen monitor, or the window.
 Rect PlatformDesktopRect() {
+  if (screen.windowed) return {0, 0, screen.width, screen.height};
+  if (screen.monitorChosen)
+    return {0, 0, int32_t(screen.monitor.right - screen.monitor.left), int32_t(screen.monitor.bottom - screen.monitor.top)};
   RECT r = {0, 0, 0, 0};
   GetWindowRect(GetDesktopWindow(), &r);
   return {int32_t(r.left), int32_t(r.top), int32_t(r.right), int32_t(r.bottom)};
@@ -115,8 +182,19 @@ bool PlatformRegisterWindowClass() {
 }
 
 PlatformWindow* PlatformCreateWindow(int32_t width, int32_t height) {
-  HWND window = CreateWindowExA(0, kClassName, "w", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
-                                instance, nullptr);
+  DWORD style = WS_POPUP | WS_VISIBLE;
+  int x = int(screen.monitor.left), y = int(screen.monitor.top);  // (0, 0) unless a monitor was chosen
+  if (screen.windowed) {
+    // The client area is width x height, centred on the monitor.
+    style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    RECT outer = {0, 0, LONG(width), LONG(height)};
+    AdjustWindowRect(&outer, style, FALSE);
+    width = int32_t(outer.right - outer.left);
+    height = int32_t(outer.bottom - outer.top);
+    x += int((screen.monitor.right - screen.monitor.left - width) / 2);
+    y += int((screen.monitor.bottom - screen.monitor.top - height) / 2);
+  }
+  HWND window = CreateWindowExA(0, kClassName, "w", style, x, y, width, height, nullptr, nullptr, instance, nullptr);
   if (!window) {
     mainWin32Window = PlatformWindow();
     return nullptr;
@@ -129,12 +207,16 @@ PlatformWindow* PlatformCreateWindow(int32_t width, int32_t height) {
   return &mainWin32Window;
 }
 
-void PlatformSetCursorPos(int32_t x, int32_t y) { SetCursorPos(x, y); }
+// Parked just off the monitor; a window leaves the cursor where it is.
+void PlatformSetCursorPos(int32_t x, int32_t y) {
+  if (!screen.windowed) SetCursorPos(int(screen.monitor.left) + x, int(screen.monitor.top) + y);
+}
 
 bool PlatformGetMessage(PlatformMessage* out) {
   // Anything but the endless paint request is taken at once; otherwise wait up to 1 ms for it.
   MsgWaitForMultipleObjectsEx(0, nullptr, 1, QS_ALLINPUT & ~QS_PAINT, MWMO_INPUTAVAILABLE);
   const BOOL result = GetMessageA(&fetched, nullptr, 0, 0);
+  if (turnClockOn && result != 0) turnClock.Fetched(GetTickCount());
   PlatformWindow* window = fetched.hwnd && fetched.hwnd == mainWin32Window.window ? &mainWin32Window : nullptr;
   *out = {window, uint32_t(fetched.message), uintptr_t(fetched.wParam), intptr_t(fetched.lParam)};
   return result != 0;
@@ -155,9 +237,15 @@ intptr_t PlatformDefaultWindowProc(PlatformWindow* window, uint32_t message, uin
 
 void PlatformPostQuitMessage(int32_t code) { PostQuitMessage(code); }
 
+// The borderless window's rectangle, or a normal window's client area, in screen coordinates.
 Rect PlatformWindowRect(PlatformWindow* window) {
   RECT r = {0, 0, 0, 0};
-  if (window) GetWindowRect(window->window, &r);
+  if (window && screen.windowed) {
+    GetClientRect(window->window, &r);
+    MapWindowPoints(window->window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  } else if (window) {
+    GetWindowRect(window->window, &r);
+  }
   return {int32_t(r.left), int32_t(r.top), int32_t(r.right), int32_t(r.bottom)};
 }
 
@@ -196,6 +284,8 @@ bool PlatformReadClipboardText(std::string* text) {
   return read;
 }
 
+bool PlatformSyncFile(std::FILE* file) { return _commit(_fileno(file)) == 0; }
+
 void PlatformRestoreDisplay() { ChangeDisplaySettingsA(nullptr, 0); }
 
 void PlatformReleaseWindow(PlatformWindow* window) {
@@ -213,7 +303,10 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nShowCmd) {
     std::freopen("CONOUT$", "w", stderr);
   }
   if (int code; !HandleCommandLine(__argc, __argv, &code)) return code;
+  if (!ChooseScreen(CommandLineScreen())) return 2;
   instance = hInstance;
   showCommand = nShowCmd;
+  turnClockOn = Recording() || Playing();
+  turnClock.Start(GetTickCount());
   return RunProgram();
 }

@@ -1,23 +1,20 @@
 # Runs one replay script and compares its output directory with the expected files.
 #   -DREPLAY=glyphorama-replay -DSCRIPT=x.replay -DEXPECTED=dir -DOUT=dir
-# The script's first line may be "# args: OPTIONS" (passed before the script) and a line
+# The script's first line may be "# args: OPTIONS", which the tool applies itself, and a line
 # "# exit: N" sets the expected exit code (0 by default).
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 file(STRINGS ${SCRIPT} header LIMIT_COUNT 5)
-set(args "")
 set(expectedExit 0)
 foreach(line ${header})
-  if(line MATCHES "^# args: (.*)$")
-    separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_1}")
-  elseif(line MATCHES "^# exit: ([0-9]+)$")
+  if(line MATCHES "^# exit: ([0-9]+)$")
     set(expectedExit ${CMAKE_MATCH_1})
   endif()
 endforeach()
 # From the script's own folder, so that messages name it the same way on every machine.
 get_filename_component(scriptDir ${SCRIPT} DIRECTORY)
 get_filename_component(scriptName ${SCRIPT} NAME)
-execute_process(COMMAND ${REPLAY} ${args} --out ${OUT} ${scriptName}
+execute_process(COMMAND ${REPLAY} --out ${OUT} ${scriptName}
   RESULT_VARIABLE exitCode ERROR_VARIABLE errors WORKING_DIRECTORY ${scriptDir})
 if(NOT exitCode EQUAL expectedExit)
   message(FATAL_ERROR "exit code ${exitCode}, expected ${expectedExit}\n${errors}")

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 #ifdef _WIN32
 #include <io.h>
 #define isatty _isatty
@@ -50,6 +53,9 @@ kpdec, kpdiv, ; = , - . / ` [ \ ] ') or vkN for a virtual-key code 0-255.
 Ctrl+S exports, Ctrl+V pastes, Escape (its key-down or key-up) quits: the lines after it never
 run, and are named on standard error before the run. At the end of the script the window is
 closed.
+A first line "# args: OPTIONS" gives the options the script was made for (--size, --start-tick,
+--record, --svg; glyphorama --record-session writes one): they apply unless the command line
+gives the same option.
 
 Exit code 0; 1 when a snapshot, the recording or an SVG could not be written, or a snapshot lies
 after Escape; 2 for bad arguments, a script that cannot be read or a bad script (reported with
@@ -97,6 +103,54 @@ bool ParseSize(const char* text, int32_t* w, int32_t* h) {
   return last == end;
 }
 
+constexpr char kSizeNeeds[] = "--size needs WxH, for example 1024x768";
+constexpr char kStartTickNeeds[] = "--start-tick needs a number from 0 to 4294967295";
+
+std::string SizeOutOfRange(const std::string& size) {
+  return "--size " + size + ": the width and the height go from 0 to " + std::to_string(kMaxSide);
+}
+
+// A decimal tick count from 0 to 4294967295, nothing else.
+bool ParseTick(const char* text, uint32_t* tick) {
+  const char* end = text + std::strlen(text);
+  auto result = std::from_chars(text, end, *tick);
+  return result.ec == std::errc() && result.ptr == end && end != text;
+}
+
+// The options a script's first line "# args: OPTIONS" may give: those of the picture it was made
+// for. The place the files go (--out) stays the user's.
+bool TakesScriptOption(const std::string& option, bool* takesValue) {
+  *takesValue = option != "--svg";
+  return option == "--size" || option == "--start-tick" || option == "--record" || option == "--svg";
+}
+
+// The options of the script's first line, if it is "# args: OPTIONS", split on blanks (no
+// quoting) and checked; the empty string when they are fine, otherwise why not.
+std::string ScriptArgs(const std::string& source, std::vector<std::string>* args) {
+  std::string line = source.substr(0, source.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  const std::string prefix = "# args:";
+  if (line.compare(0, prefix.size(), prefix) != 0) return "";
+  std::istringstream words(line.substr(prefix.size()));
+  for (std::string word; words >> word;) args->push_back(word);
+  for (size_t i = 0; i < args->size(); ++i) {
+    const std::string& option = (*args)[i];
+    bool takesValue;
+    if (option == "--out") return "--out is not taken from a script: give it on the command line";
+    if (!TakesScriptOption(option, &takesValue))
+      return (option.size() > 1 && option[0] == '-' ? "unknown option " : "unexpected word ") + option;
+    if (!takesValue) continue;
+    if (++i == args->size()) return option + " needs a value";
+    const std::string& v = (*args)[i];
+    int32_t w, h;
+    uint32_t tick;
+    if (option == "--size" && !ParseSize(v.c_str(), &w, &h)) return kSizeNeeds;
+    if (option == "--size" && (w > kMaxSide || h > kMaxSide)) return SizeOutOfRange(v);
+    if (option == "--start-tick" && !ParseTick(v.c_str(), &tick)) return kStartTickNeeds;
+  }
+  return "";
+}
+
 // Reads the whole script, or says why not in the system's words. A directory is refused by name:
 // Linux would read it as empty, Windows would call it a denied access.
 bool ReadScript(const std::string& path, std::string* text, std::string* reason) {
@@ -125,7 +179,10 @@ std::string ListSnapshots(const std::vector<const ScriptCommand*>& snapshots) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The program with its arguments. A script's "# args:" options come first in a second run, so the
+// command line's own win; that run is given the script's text, already read (standard input
+// cannot be read twice).
+int Run(int argc, char** argv, const std::string* scriptText) {
   HeadlessConfig config;
   ReplayOutputs outputs;
   std::string out = ".", scriptPath, record;
@@ -140,15 +197,11 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--size") {
       const char* v = value();
-      if (!v || !ParseSize(v, &config.width, &config.height)) return Fail("--size needs WxH, for example 1024x768");
-      if (config.width > kMaxSide || config.height > kMaxSide)
-        return Fail(std::string("--size ") + v + ": the width and the height go from 0 to " + std::to_string(kMaxSide));
+      if (!v || !ParseSize(v, &config.width, &config.height)) return Fail(kSizeNeeds);
+      if (config.width > kMaxSide || config.height > kMaxSide) return Fail(SizeOutOfRange(v));
     } else if (arg == "--start-tick") {
       const char* v = value();
-      char* end = nullptr;
-      unsigned long long tick = v ? std::strtoull(v, &end, 10) : 0;
-      if (!v || *v == '-' || *end || tick > 0xFFFFFFFFull) return Fail("--start-tick needs a number from 0 to 4294967295");
-      config.startTick = uint32_t(tick);
+      if (!v || !ParseTick(v, &config.startTick)) return Fail(kStartTickNeeds);
     } else if (arg == "--out") {
       const char* v = value();
       if (!v) return Fail("--out needs a directory");
@@ -178,7 +231,22 @@ int main(int argc, char** argv) {
 
   std::string source, reason;
   const std::string scriptName = scriptPath == "-" ? "standard input" : scriptPath;
-  if (!ReadScript(scriptPath, &source, &reason)) return Fail("cannot read " + scriptName + ": " + reason);
+  if (scriptText) {
+    source = *scriptText;
+  } else {
+    if (!ReadScript(scriptPath, &source, &reason)) return Fail("cannot read " + scriptName + ": " + reason);
+    std::vector<std::string> scriptArgs;
+    if (const std::string error = ScriptArgs(source, &scriptArgs); !error.empty())
+      return Fail(scriptPath + ":1: # args: " + error);
+    if (!scriptArgs.empty()) {
+      std::vector<std::string> args = {argv[0]};
+      args.insert(args.end(), scriptArgs.begin(), scriptArgs.end());
+      args.insert(args.end(), argv + 1, argv + argc);
+      std::vector<char*> pointers;
+      for (std::string& arg : args) pointers.push_back(arg.data());
+      return Run(int(pointers.size()), pointers.data(), &source);
+    }
+  }
   std::vector<ScriptCommand> commands;
   if (auto error = ParseScript(source, &commands))
     return Fail(scriptPath + ":" + std::to_string(error->line) + ": " + error->message);
@@ -218,3 +286,5 @@ int main(int argc, char** argv) {
   const int exitCode = RunReplay(commands, config, out, outputs);
   return exitCode == 0 && snapshotLost ? 1 : exitCode;
 }
+
+int main(int argc, char** argv) { return Run(argc, argv, nullptr); }

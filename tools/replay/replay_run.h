@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
-#include "tools/replay/script.h"
+#include "shell/script.h"
 
 // What a replay writes besides its snapshots and exports.
 struct ReplayOutputs {

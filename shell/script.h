@@ -1,6 +1,7 @@
 // Replay scripts: one command a line, parsed whole before anything runs, so that a bad script
 // is reported with its line number and runs nothing. The commands and their meaning are those
-// of `glyphorama-replay --help`.
+// of `glyphorama-replay --help`. The replay tool runs them headless; the program plays them live
+// (--play) and writes them (--record-session), so the one parser lives here, in the shell.
 #pragma once
 
 #include <cstdint>
@@ -41,3 +42,9 @@ std::optional<ScriptError> FindEmptyPngSnapshot(const std::vector<ScriptCommand>
 
 // Decodes the escapes \n \r \t \b \\ and \xHH; false on an unknown or unfinished escape.
 bool DecodeEscapes(const std::string& text, std::string* out);
+// The other way: \n \r \t \b and \\ for their bytes, \xHH for every other byte outside printable
+// ASCII and for a space at the end (which editors drop), so that DecodeEscapes gives text back.
+std::string EncodeEscapes(const std::string& text);
+
+// The name a script gives a virtual-key code: its key name (a, 0, shift, f1, ;, ...), or vkN.
+std::string KeyNameForCode(int code);

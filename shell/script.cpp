@@ -1,4 +1,4 @@
-#include "tools/replay/script.h"
+#include "shell/script.h"
 
 #include <charconv>
 #include <map>
@@ -73,6 +73,36 @@ int KeyCodeForName(const std::string& name) {
   }
   auto it = KeyNames().find(name);
   return it == KeyNames().end() ? -1 : it->second;
+}
+
+std::string KeyNameForCode(int code) {
+  static const std::map<int, std::string> names = [] {
+    std::map<int, std::string> m;
+    for (const auto& [name, value] : KeyNames()) m.emplace(value, name);
+    return m;
+  }();
+  auto it = names.find(code);
+  return it == names.end() ? "vk" + std::to_string(code) : it->second;
+}
+
+std::string EncodeEscapes(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t c = uint8_t(text[i]);
+    switch (c) {
+      case '\n': out += "\\n"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\t': out += "\\t"; continue;
+      case '\b': out += "\\b"; continue;
+      case '\\': out += "\\\\"; continue;
+      default: break;
+    }
+    if (c > ' ' && c < 127) out += char(c);
+    else if (c == ' ' && i + 1 < text.size()) out += ' ';
+    else out += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+  }
+  return out;
 }
 
 bool DecodeEscapes(const std::string& text, std::string* out) {

@@ -1,0 +1,206 @@
+#include "shell/session_playing.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "pieces/piece_factory.h"
+#include "shell/keyboard.h"
+#include "shell/script.h"
+#include "shell/shell.h"
+
+namespace {
+
+using Kind = ScriptCommand::Kind;
+
+constexpr uint32_t kVkEscape = 27;
+
+struct Player {
+  bool loaded = false;
+  bool loop = false;
+  std::vector<ScriptCommand> commands;  // up to the end or the first Escape
+  // Where the script stands: the next command, the turns of a wait already passed, and the
+  // script's tick (milliseconds from its start, as the replay's clock) of the last turn passed.
+  size_t next = 0;
+  int64_t waitTurnsDone = 0;
+  int64_t scriptTick = 0;
+  // The two clocks laid over each other: this live tick is that script tick.
+  uint32_t liveAnchor = 0;
+  int64_t scriptAnchor = 0;
+  // The turn under way.
+  uint32_t turnStart = 0;
+  int64_t turnScriptNow = 0;
+  int64_t spins = 0;
+  std::optional<std::string> clipboard;
+  uint64_t restarts = 0;
+} player;
+
+bool TakesTurn(const ScriptCommand& c) {
+  switch (c.kind) {
+    case Kind::Wait: return c.a > 0;
+    case Kind::Down:
+    case Kind::Up:
+    case Kind::Mouse:
+    case Kind::Button:
+    case Kind::Resize: return true;
+    default: return false;
+  }
+}
+
+bool IsRealInput(const PlatformMessage& m) {
+  switch (m.message) {
+    case msg::kKeyDown:
+    case msg::kKeyUp: return m.wParam != kVkEscape;
+    case msg::kMouseMove:
+    case msg::kLButtonDown:
+    case msg::kLButtonUp: return true;
+    default: return false;
+  }
+}
+
+PlatformMessage MessageOf(const ScriptCommand& c, PlatformWindow* window) {
+  switch (c.kind) {
+    case Kind::Down: return {window, msg::kKeyDown, uintptr_t(c.a), 0};
+    case Kind::Up: return {window, msg::kKeyUp, uintptr_t(c.a), 0};
+    case Kind::Mouse: return {window, msg::kMouseMove, 0, intptr_t((uint32_t(uint16_t(c.b)) << 16) | uint16_t(c.a))};
+    case Kind::Button: return {window, c.a ? msg::kLButtonDown : msg::kLButtonUp, 0, 0};
+    default: return {window, msg::kPaint, 0, 0};
+  }
+}
+
+// Passes the script's commands up to the tick `now`: actions at once, waits as time, and the
+// first message due into *message if it is a turn without input. `takeNextTurn`: this turn
+// stands for the script's next turn whatever its tick (a switch runs in it).
+void Advance(int64_t now, bool takeNextTurn, PlatformMessage* message) {
+  std::vector<ScriptCommand>& commands = player.commands;
+  while (player.next < commands.size()) {
+    const ScriptCommand& c = commands[player.next];
+    if (!TakesTurn(c)) {
+      if (c.kind == Kind::Clipboard) player.clipboard = c.text;
+      if (c.kind == Kind::Stall) player.scriptTick += c.a;
+      ++player.next;
+      continue;
+    }
+    const int64_t due = player.scriptTick + 1;
+    if (due > now && !takeNextTurn) return;
+    if (c.kind == Kind::Wait) {
+      const int64_t turns = std::max<int64_t>(1, std::min(c.a - player.waitTurnsDone, now - player.scriptTick));
+      player.scriptTick += turns;
+      player.waitTurnsDone += turns;
+      if (player.waitTurnsDone == c.a) ++player.next, player.waitTurnsDone = 0;
+      takeNextTurn = false;
+      continue;
+    }
+    if (c.kind == Kind::Resize) {  // the screen's size stays the player's: a turn without input
+      player.scriptTick = due;
+      ++player.next;
+      takeNextTurn = false;
+      continue;
+    }
+    if (message->message != msg::kPaint) return;  // the turn has a message of its own
+    player.scriptTick = due;
+    ++player.next;
+    *message = MessageOf(c, message->window);
+    return;
+  }
+}
+
+// The script starts again from its first line, the program from the title.
+void Restart(uint32_t now) {
+  shell.currentPiece.reset();
+  SetNextPiece(CreateTitlePiece());
+  shell.pieceClock = shell.frameClock = now;
+  ResetKeyboard();
+  player.next = 0;
+  player.waitTurnsDone = 0;
+  player.scriptTick = 0;
+  player.liveAnchor = now;
+  player.scriptAnchor = 0;
+  player.clipboard.reset();
+  ++player.restarts;
+}
+
+}  // namespace
+
+bool LoadPlay(const std::string& path, bool loop, std::string* error) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) return *error = path + ": " + std::strerror(EISDIR), false;
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) return *error = "cannot read " + path + ": " + std::strerror(errno ? errno : EIO), false;
+  std::vector<ScriptCommand> commands;
+  if (auto parseError = ParseScript(text.str(), &commands))
+    return *error = path + ":" + std::to_string(parseError->line) + ": " + parseError->message, false;
+  int escapeLine;
+  const size_t run = CommandsRun(commands, &escapeLine);
+  commands.resize(escapeLine ? run - 1 : run);  // an Escape ends the performance
+  if (std::none_of(commands.begin(), commands.end(), TakesTurn))
+    return *error = path + ": nothing to play (no wait, key, mouse, button or resize line before its end)", false;
+  player = Player();
+  player.loaded = true;
+  player.loop = loop;
+  player.commands = std::move(commands);
+  return true;
+}
+
+bool Playing() { return player.loaded; }
+
+void PlayStart(uint32_t startTick) {
+  if (!player.loaded) return;
+  player.liveAnchor = startTick;
+  player.scriptAnchor = 0;
+  player.restarts = 0;
+}
+
+void PlayTurn(PlatformMessage* message) {
+  if (!player.loaded) return;
+  if (IsRealInput(*message)) *message = {message->window, msg::kPaint, 0, 0};
+  const uint32_t now = PlatformTickCount();
+  player.turnStart = now;
+  player.turnScriptNow = player.scriptAnchor + int64_t(uint32_t(now - player.liveAnchor));
+  player.spins = 0;
+  // A switch runs at the start of this turn; the replay runs it in the script's next turn.
+  const bool switching = shell.nextPiece && shell.currentPiece;
+  Advance(player.turnScriptNow, switching, message);
+}
+
+bool PlayClipboardText(std::string* text) {
+  if (!player.clipboard) return false;
+  *text = *player.clipboard;
+  return true;
+}
+
+void PlayBusyWait(int32_t ms) {
+  if (ms > 0) player.spins += ms;
+}
+
+void PlayTurnEnd() {
+  if (!player.loaded) return;
+  const uint32_t end = PlatformTickCount();
+  if (player.spins) {
+    // The slide took its live time; the script's clock stood still for what the replay's spins
+    // did not cover, and goes on from where they end.
+    player.scriptTick += player.spins;
+    player.scriptAnchor = player.scriptTick;
+  } else {
+    player.scriptAnchor = player.turnScriptNow + int64_t(uint32_t(end - player.turnStart));
+  }
+  player.liveAnchor = end;
+  if (player.next < player.commands.size()) return;
+  if (player.loop)
+    Restart(end);
+  else
+    PlatformPostQuitMessage(0);
+}
+
+void StopPlaying() { player = Player(); }
+
+uint64_t PlayRestarts() { return player.restarts; }

@@ -1,0 +1,46 @@
+// Playing a performance live (glyphorama --play FILE [--loop]): a replay script's input reaches
+// the shell on the real screen, at the script's pace.
+//
+// The script's clock is laid over the live one, its start on the program's start: a message is
+// handed to the first turn without input that comes at or after its tick (one message a turn,
+// never two), so it comes when the replay would give it, or as soon after as the live loop
+// turns. A slide between pieces takes a little longer live than the replay's 600 ms: the
+// script's time waits for it, so what follows a switch keeps its distance from the switch. The
+// replay runs a switch in the script's next turn after the digit: the live turn that runs it
+// stands for that turn.
+//
+// The keyboard: Escape quits (its key-down or key-up, as always); every other key, and the mouse,
+// are not the performance's and do nothing. The script's clipboard lines are the clipboard of its
+// pastes (the system's is neither read nor changed), its resize lines do nothing (the screen's
+// size is the player's), its snapshot lines are skipped. At the script's end, or at an Escape in
+// it, the program quits as at the end of a replay, or with --loop starts again from the title,
+// as a fresh start: the piece destroyed, the keys released, the clocks reset.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+// Reads and checks the script; false with the reason in one line ("FILE:LINE: ...") when it
+// cannot be played.
+bool LoadPlay(const std::string& path, bool loop, std::string* error);
+bool Playing();
+
+// The loop is about to start at startTick: the script's start.
+void PlayStart(uint32_t startTick);
+// A turn's message, as fetched: real input that is not the performance's becomes a turn without
+// input, and a script message that is due takes the place of a turn without input.
+void PlayTurn(PlatformMessage* message);
+// The clipboard of a paste in a play: the text of the script's last clipboard line before it;
+// false before any.
+bool PlayClipboardText(std::string* text);
+// A busy wait of `ms` in this turn.
+void PlayBusyWait(int32_t ms);
+// The turn has ended: the script's clock follows a switch's slide; at the script's end the
+// program quits or starts again.
+void PlayTurnEnd();
+// The program ends: the script forgotten.
+void StopPlaying();
+// Times the script has started again (--loop) since PlayStart.
+uint64_t PlayRestarts();
