@@ -4,8 +4,9 @@
 // display (SDL's numbering); --window WxH makes it a normal resizable window of that size, where
 // the cursor is hidden while over it and never moved.
 //
-// The tick count is a TurnClock (platform/turn_clock.h): it holds still within a turn and moves
-// on by at least 1 ms a turn, as the replay's clock does, so a recorded session replays exactly.
+// The tick count is the system's millisecond clock. While a performance is recorded or played it
+// is a TurnClock (platform/turn_clock.h) instead: it holds still within a turn and moves on by at
+// least 1 ms a turn, as the replay's clock does, so a recorded session replays exactly.
 //
 // The loop never blocks: a turn that finds no event gets a paint message, as an unvalidated
 // window would, after waiting at most 1 ms for input to spare the processor. A present whose picture
@@ -32,6 +33,8 @@
 #include "platform/turn_clock.h"
 #include "render/raster.h"
 #include "shell/command_line.h"
+#include "shell/session_playing.h"
+#include "shell/session_recording.h"
 #include "shell/shell.h"
 
 struct PlatformWindow {
@@ -43,6 +46,7 @@ namespace {
 PlatformWindow mainSdlWindow;
 std::optional<int32_t> quitCode;
 TurnClock turnClock;
+bool turnClockOn = false;
 
 // The screen the command line chose: the display (its number and place among the others) and,
 // for a window, its size.
@@ -129,11 +133,11 @@ bool Translate(const SDL_Event& e, PlatformMessage* out) {
 
 }  // namespace
 
-uint32_t PlatformTickCount() { return turnClock.Now(); }
+uint32_t PlatformTickCount() { return turnClockOn ? turnClock.Now() : SystemTickCount(); }
 
 void PlatformSpin() {
   std::this_thread::yield();
-  turnClock.Spun(SystemTickCount());
+  if (turnClockOn) turnClock.Spun(SystemTickCount());
 }
 
 void PlatformHideCursor() { SDL_ShowCursor(SDL_DISABLE); }
@@ -186,11 +190,11 @@ bool PlatformGetMessage(PlatformMessage* out) {
     // keeps asking for one.
     if (!NextEvent(&event)) {
       *out = Message(msg::kPaint);
-      turnClock.Fetched(SystemTickCount());
+      if (turnClockOn) turnClock.Fetched(SystemTickCount());
       return true;
     }
     if (Translate(event, out)) {
-      turnClock.Fetched(SystemTickCount());
+      if (turnClockOn) turnClock.Fetched(SystemTickCount());
       return true;
     }
   }
@@ -278,6 +282,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   CatchQuitSignals();
+  turnClockOn = Recording() || Playing();
   turnClock.Start(SystemTickCount());
   const int code = RunProgram();
   SDL_Quit();
