@@ -22,13 +22,14 @@ namespace {
 
 // How each format is encoded. The settings were chosen by recording performances at 1920x1080
 // and comparing the decoded frames with the snapshots of the same ticks (docs/performance.md):
-//   - H.264: x264's "veryfast" preset (faster ones make files half again as large, slower ones
-//     take half again the time for the same size); tuned for still images, whose weaker
-//     deblocking keeps one-pixel lines from smearing; constant quality 20. No pixel comes back
-//     in the other colour, and hardly any errs by more than a quarter of black to white;
+//   - H.264: x264's "veryfast" preset (the faster ones made files 1.4 to 2.6 times as large,
+//     "faster" took half again the time for the same size); tuned for still images, whose
+//     weaker deblocking keeps one-pixel lines from smearing; constant quality 20. No pixel comes
+//     back in the other colour, and hardly any errs by more than a quarter of black to white;
 //     at 23 and above the grey fringes along lines multiply.
-//   - VP9: libvpx's real-time mode at its fastest (its "good" mode takes three times as long
-//     for files a tenth smaller); constant quality 30, where its errors stay under a sixth.
+//   - VP9: libvpx's real-time mode at its fastest (its "good" mode took three times as long or
+//     more, for files a tenth to half smaller); constant quality 30, where its errors stay
+//     under a seventh of black to white.
 struct Format {
   const char* extension;
   const char* muxer;
