@@ -30,4 +30,4 @@ debs=("$work"/package/*.deb)
 contents=$(dpkg-deb -c "${debs[0]}")
 for f in "${installed[@]}"; do grep -q " \./usr/$f\$" <<<"$contents" || fail "the .deb lacks /usr/$f"; done
 depends=$(dpkg-deb -f "${debs[0]}" Depends)
-for package in libsdl2 libpng libgif; do grep -q "$package" <<<"$depends" || fail "the .deb does not depend on $package ($depends)"; done
+for package in libsdl2 libpng libgif libavcodec libavformat; do grep -q "$package" <<<"$depends" || fail "the .deb does not depend on $package ($depends)"; done

@@ -47,7 +47,7 @@ set(CPACK_PACKAGE_DESCRIPTION "Glyphorama takes the whole screen and shows one p
 interactive sketch in which what you type is drawn as three-dimensional line drawings of letters that \
 turn, curl, fly off, float away, fan out into trees or replay the rhythm of your typing, black on white. \
 Ctrl+S saves the frame as a vector drawing. glyphorama-replay runs the program from a script, without a \
-screen, and keeps its pictures: stills, animated GIFs, vector files and SVGs.")
+screen, and keeps its pictures: stills, animated GIFs, videos, vector files and SVGs.")
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -56,7 +56,7 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   # dpkg-shlibdeps names the packages of the libraries the programs load (SDL2, libpng, giflib,
-  # the C and C++ runtimes).
+  # FFmpeg's, the C and C++ runtimes).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 include(CPack)

@@ -95,6 +95,15 @@ bool OutputFile::Flush() {
   return !systemError;
 }
 
+bool OutputFile::Seek(int64_t position) {
+  if (!Seekable() || position < 0 || writeError_) return false;
+#ifdef _WIN32
+  return _fseeki64(file_, position, SEEK_SET) == 0;
+#else
+  return fseeko(file_, off_t(position), SEEK_SET) == 0;
+#endif
+}
+
 bool OutputFile::Commit() {
   if (!Flush()) {
     Abandon();

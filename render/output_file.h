@@ -6,11 +6,12 @@
 //   - a symbolic link is followed, and the file it points to is replaced in that way, so the
 //     link stays a link;
 //   - anything else that can be written, a device or a pipe, is written directly: it is never
-//     replaced by a file.
+//     replaced by a file, and cannot go back over what it has written.
 // A failure keeps the system's reason ("No space left on device") for a one-line message.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -33,6 +34,11 @@ class OutputFile {
   void Abandon();
   // Hands what was written so far to the system; false, with the reason, when a write failed.
   bool Flush();
+  // Whether Seek can move back over what was written: a regular file's, not a pipe's or a device's.
+  bool Seekable() const { return file_ && !partial_.empty(); }
+  // Moves the place of the next Write to `position` bytes from the start (for a format that goes
+  // back to fill in a size); false when the output cannot seek there.
+  bool Seek(int64_t position);
 
   // Why the last Open or Commit failed, in the system's words.
   const std::string& Error() const { return error_; }

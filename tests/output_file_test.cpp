@@ -76,6 +76,27 @@ TEST_F(OutputFileTest, FailuresSayWhy) {
   EXPECT_EQ(Entries(), 1u);  // no partial file
 }
 
+// A format that fills in a size once it is known (a video's index) goes back over the file being
+// written; what it has written stays until the commit replaces the old file.
+TEST_F(OutputFileTest, SeekingGoesBackOverTheNewFile) {
+  std::string error;
+  ASSERT_TRUE(WriteOutputFile((dir / "video").string(), "old", &error)) << error;
+  OutputFile file;
+  ASSERT_TRUE(file.Open((dir / "video").string()));
+  EXPECT_TRUE(file.Seekable());
+  ASSERT_TRUE(file.Write("size?data", 9));
+  ASSERT_TRUE(file.Seek(0));
+  ASSERT_TRUE(file.Write("00004", 5));
+  ASSERT_TRUE(file.Seek(9));
+  ASSERT_TRUE(file.Write("!", 1));
+  EXPECT_FALSE(file.Seek(-1));
+  EXPECT_EQ(ReadFile(dir / "video"), "old");
+  ASSERT_TRUE(file.Commit()) << file.Error();
+  EXPECT_EQ(ReadFile(dir / "video"), "00004data!");
+  EXPECT_FALSE(file.Seekable());  // once committed there is nothing to seek in
+  EXPECT_EQ(Entries(), 1u);
+}
+
 #ifndef _WIN32
 
 void PutFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
@@ -116,6 +137,23 @@ TEST_F(OutputFileTest, PipesAreWrittenDirectly) {
   EXPECT_EQ(received, "through the pipe");
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_EQ(Entries(), 1u);
+}
+
+// What went down a pipe cannot be taken back: the writer is told before it tries.
+TEST_F(OutputFileTest, PipesCannotSeek) {
+  const fs::path fifo = dir / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadFile(fifo); });
+  OutputFile file;
+  ASSERT_TRUE(file.Open(fifo.string())) << file.Error();
+  EXPECT_FALSE(file.Seekable());
+  EXPECT_TRUE(file.Write("ab", 2));
+  EXPECT_FALSE(file.Seek(0));
+  EXPECT_TRUE(file.Write("c", 1));
+  EXPECT_TRUE(file.Commit()) << file.Error();
+  reader.join();
+  EXPECT_EQ(received, "abc");
 }
 
 // A device of our own in the test's folder (only root may make one): the real ones stay untouched.

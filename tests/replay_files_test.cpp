@@ -2,6 +2,9 @@
 // and reads back the files it wrote.
 //   - The GIF of --record, decoded with giflib: its frames' delays, and each frame, composed as a
 //     viewer composes it, equal to the snapshot taken while that frame stood.
+//   - The MP4 and WebM of --record, decoded by ffprobe and ffmpeg: their length, a frame starting
+//     at each tick where the picture changed and nowhere else, and each frame equal, up to the
+//     codec's error, to the snapshots taken while it stood; written through links and into pipes.
 //   - The export of every piece: rendered by Ghostscript, with a small prolog that defines the
 //     file's operators, it must show the snapshot of the same frame up to the way hairlines fall
 //     on pixels; and the SVG of --svg must parse as XML and hold the same groups and paths.
@@ -17,6 +20,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -230,6 +235,245 @@ INSTANTIATE_TEST_SUITE_P(Gif, Record, testing::ValuesIn(kRecordCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------------------------------------
+// The video recordings, decoded by FFmpeg's own programs (scripts/setup installs them).
+
+#ifdef GLYPHORAMA_FFMPEG
+constexpr bool kRecordsVideo = true;
+#else
+constexpr bool kRecordsVideo = false;  // a build without FFmpeg's libraries refuses videos
+#endif
+
+// A decoded video: its frames' start times and lengths in milliseconds, and their luma planes.
+struct Video {
+  std::string codec;
+  int width = 0, height = 0;
+  long durationMs = -1;
+  std::vector<long> startMs, lengthMs;
+  std::vector<std::vector<uint8_t>> luma;
+};
+
+long Milliseconds(const std::string& seconds) { return std::lround(std::atof(seconds.c_str()) * 1000); }
+
+Video DecodeVideo(const fs::path& path) {
+  Video video;
+  int code;
+  std::istringstream stream(Capture("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height "
+                                    "-show_entries format=duration -of default=nw=1 '" + path.string() + "' 2>&1", &code));
+  EXPECT_EQ(code, 0) << "ffprobe (scripts/setup installs it): " << stream.str();
+  for (std::string line; std::getline(stream, line);) {
+    const size_t equals = line.find('=');
+    const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+    if (key == "codec_name") video.codec = value;
+    if (key == "width") video.width = std::atoi(value.c_str());
+    if (key == "height") video.height = std::atoi(value.c_str());
+    if (key == "duration" && value != "N/A") video.durationMs = Milliseconds(value);
+  }
+  std::istringstream frames(Capture("ffprobe -v error -select_streams v:0 -show_entries "
+                                    "frame=best_effort_timestamp_time,pkt_duration_time -of csv=p=0 '" + path.string() + "'",
+                                    &code));
+  EXPECT_EQ(code, 0);
+  for (std::string line; std::getline(frames, line);) {
+    if (line.empty()) continue;  // after the side data of the encoder's note in H.264's first frame
+    const size_t comma = line.find(',');
+    video.startMs.push_back(Milliseconds(line.substr(0, comma)));
+    video.lengthMs.push_back(comma == std::string::npos ? 0 : Milliseconds(line.substr(comma + 1)));
+  }
+  // Every decoded frame once, as the decoder made it: the luma plane is the codec's own output.
+  const fs::path raw = path.string() + ".yuv";
+  const std::string errors = Capture("ffmpeg -v error -y -i '" + path.string() + "' -map 0:v:0 -fps_mode passthrough "
+                                     "-f rawvideo -pix_fmt yuv420p '" + raw.string() + "' 2>&1", &code);
+  EXPECT_EQ(code, 0) << errors;
+  const std::string bytes = ReadFile(raw);
+  fs::remove(raw);
+  const size_t lumaSize = size_t(video.width) * size_t(video.height);
+  const size_t frameSize = lumaSize + 2 * size_t((video.width + 1) / 2) * size_t((video.height + 1) / 2);
+  EXPECT_EQ(bytes.size(), frameSize * video.startMs.size()) << "decoded frames against the frames listed";
+  for (size_t at = 0; lumaSize && at + frameSize <= bytes.size(); at += frameSize)
+    video.luma.emplace_back(bytes.begin() + long(at), bytes.begin() + long(at + lumaSize));
+  return video;
+}
+
+// How far a decoded frame is from a snapshot: black is 16 and white 235, so a pixel the codec
+// took past the middle has changed colour.
+struct FrameError {
+  long wrongPixels = 0;  // inside the snapshot: the other colour once decoded
+  int largest = 0;       // the largest luma error
+  long paddingInk = 0;   // beyond the snapshot (an odd side made even): not white
+};
+
+// Pixels of a frame that may come back in the other colour: none. The codecs' largest error at
+// the chosen quality is about a third of the way from black to white, and the blink of the
+// title's cursor at this size changes only 3 pixels, so any allowance would let a frame shown at
+// the wrong time pass.
+constexpr long kMostWrongPixels = 0;
+
+FrameError Compare(const Video& video, size_t frame, const Picture& snapshot) {
+  FrameError e;
+  const std::vector<uint8_t>& luma = video.luma[frame];
+  for (int y = 0; y < video.height; ++y)
+    for (int x = 0; x < video.width; ++x) {
+      const int value = luma[size_t(y) * size_t(video.width) + size_t(x)];
+      if (x >= snapshot.width || y >= snapshot.height) {
+        e.paddingInk += value < 126;
+        continue;
+      }
+      const bool ink = snapshot.At(x, y);
+      e.wrongPixels += (value < 126) != ink;
+      e.largest = std::max(e.largest, std::abs(value - (ink ? 16 : 235)));
+    }
+  return e;
+}
+
+struct VideoCase {
+  const char* name;
+  const char* file;
+  const char* size;
+  const char* codec;
+  const char* codedSize;  // what the decoder shows: H.264's 4:2:0 takes even sides only
+  bool frameLengths;      // the file stores each frame's length (MP4), not only the whole (WebM)
+};
+
+const VideoCase kVideoCases[] = {
+    {"mp4", "clip.mp4", "320x240", "h264", "320x240", true},
+    {"webm", "clip.webm", "320x240", "vp9", "320x240", false},
+    {"mp4_odd_sides", "clip.mp4", "161x121", "h264", "162x122", true},
+    {"webm_odd_sides", "clip.webm", "161x121", "vp9", "161x121", false},
+};
+
+void PrintTo(const VideoCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordVideo : public ReplayFiles, public testing::WithParamInterface<VideoCase> {};
+
+// A performance on the title, a switch to the chain and typing, with a snapshot after every turn
+// in three stretches: the title's first frames and its first blink (ticks known from the start),
+// and the typing after an export, whose file is named from its tick. The frame standing at each
+// of those ticks must be the snapshot, and a frame must start exactly where the snapshots
+// change and nowhere else: a shifted, missing or doubled frame fails.
+TEST_P(RecordVideo, FramesStandExactlyWhenTheyWereShown) {
+  if (!kRecordsVideo) GTEST_SKIP() << "this build records no video";
+  const VideoCase& c = GetParam();
+  std::string script;
+  std::vector<std::pair<int, std::string>> shots;  // tick (after the anchor: ticks after the export), file
+  int tick = 0;
+  auto turn = [&](const std::string& command, bool shoot) {
+    script += command + "\n";
+    ++tick;
+    if (!shoot) return;
+    const std::string file = "t" + std::to_string(shots.size()) + ".pbm";
+    script += "snapshot " + file + "\n";
+    shots.push_back({tick, file});
+  };
+  for (int i = 0; i < 70; ++i) turn("wait 1", true);    // white, then the filled box at 60
+  script += "wait 460\n", tick += 460;
+  for (int i = 0; i < 30; ++i) turn("wait 1", true);    // the outline at 540
+  script += "wait 440\npress 0\nwait 100\ndown ctrl\ndown s\n";  // the export at tick E
+  const size_t anchored = shots.size();
+  tick = 0;  // from here on, ticks after E
+  turn("up s", true);
+  turn("up ctrl", true);
+  for (const char* key : {"h", "e", "l", "l", "o", "space", "w", "o", "r", "l", "d"}) {
+    turn(std::string("down ") + key, true);
+    turn(std::string("up ") + key, true);
+    for (int i = 0; i < 25; ++i) turn("wait 1", true);
+  }
+  script += "wait 300\n";
+  ASSERT_NO_FATAL_FAILURE(Replay(std::string("--size ") + c.size + " --record " + c.file, script));
+  long exportTick = -1;
+  for (const auto& entry : fs::directory_iterator(dir_))
+    if (entry.path().extension() == ".ai") exportTick = std::atol(entry.path().stem().string().substr(6).c_str());
+  ASSERT_GT(exportTick, 1000) << "no export";
+  for (size_t i = anchored; i < shots.size(); ++i) shots[i].first += int(exportTick);
+  const long endTick = shots.back().first + 300 + 1;  // the closing turn
+
+  const Video video = DecodeVideo(dir_ / c.file);
+  ASSERT_FALSE(video.luma.empty());
+  EXPECT_EQ(video.codec, c.codec);
+  EXPECT_EQ(std::to_string(video.width) + "x" + std::to_string(video.height), c.codedSize);
+  // Time 0 is the first present, at tick 1; the video lasts until the end of the run.
+  EXPECT_EQ(video.durationMs, endTick - 1);
+  EXPECT_EQ(video.startMs.front(), 0);
+  for (size_t i = 0; i < video.startMs.size(); ++i) {
+    const long end = i + 1 < video.startMs.size() ? video.startMs[i + 1] : video.durationMs;
+    EXPECT_GT(end, video.startMs[i]) << "frame " << i;
+    if (c.frameLengths) {
+      EXPECT_EQ(video.lengthMs[i], end - video.startMs[i]) << "frame " << i;
+    }
+  }
+  // The title's first pictures: white, the filled box from 60, its outline from 540.
+  ASSERT_GE(video.startMs.size(), 4u);
+  EXPECT_EQ(std::vector<long>(video.startMs.begin(), video.startMs.begin() + 3), (std::vector<long>{0, 59, 539}));
+  // The slide between the title and the chain keeps every picture, 10 ms apart.
+  int slide = 0;
+  for (size_t i = 0; i + 1 < video.startMs.size(); ++i) slide += video.startMs[i + 1] - video.startMs[i] == 10;
+  EXPECT_GE(slide, 10);
+
+  std::vector<Picture> pictures;
+  for (const auto& [shotTick, file] : shots) pictures.push_back(ReadPnm(dir_ / file));
+  long worstWrong = 0;
+  int worstLargest = 0;
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const long at = shots[i].first - 1;  // in the video's time
+    const size_t standing = size_t(std::upper_bound(video.startMs.begin(), video.startMs.end(), at) - video.startMs.begin());
+    ASSERT_GT(standing, 0u) << "no frame at tick " << shots[i].first;
+    const size_t frame = standing - 1;
+    const FrameError e = Compare(video, frame, pictures[i]);
+    EXPECT_LE(e.wrongPixels, kMostWrongPixels) << shots[i].second << " at tick " << shots[i].first << ", frame " << frame;
+    EXPECT_EQ(e.paddingInk, 0) << shots[i].second;
+    worstWrong = std::max(worstWrong, e.wrongPixels);
+    worstLargest = std::max(worstLargest, e.largest);
+    // A frame starts where the picture changed from the tick before, and only there.
+    if (i > 0 && shots[i - 1].first == shots[i].first - 1) {
+      const bool changed = pictures[i].ink != pictures[i - 1].ink;
+      const bool starts = std::binary_search(video.startMs.begin(), video.startMs.end(), at);
+      EXPECT_EQ(starts, changed) << "tick " << shots[i].first << (changed ? ": the picture changed" : ": the same picture");
+    }
+  }
+  // The codec's error, for a look at the quality (in the test's XML output).
+  RecordProperty("most_wrong_pixels", int(worstWrong));
+  RecordProperty("largest_luma_error", worstLargest);
+  EXPECT_FALSE(fs::exists(dir_ / (std::string(c.file) + ".part")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Video, RecordVideo, testing::ValuesIn(kVideoCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A video into a symbolic link replaces the file it points to, the link kept; into a pipe, which
+// cannot go back to fill in sizes, it streams: a fragmented MP4 with the same frames at the same
+// times, or a WebM with the same frames but no total length (it is known only at the end).
+TEST_F(ReplayFiles, VideoThroughLinksAndPipes) {
+  if (!kRecordsVideo) GTEST_SKIP() << "this build records no video";
+  fs::create_directories(dir_ / "out");
+  fs::create_directories(dir_ / "real");
+  std::ofstream(dir_ / "script.replay") << "wait 100\npress 0\nwait 200\n";
+  // Records into out/FILE, with a reader of the pipe (in the background: the shell waits for it).
+  auto record = [&](const std::string& file, const std::string& reader) {
+    int exitCode;
+    const std::string errors = Capture("cd '" + dir_.string() + "' || exit 1; " + reader + "'" + GLYPHORAMA_REPLAY +
+                                           "' --size 64x48 --record " + file + " --out out script.replay 2>&1; s=$?; wait; exit $s",
+                                       &exitCode);
+    EXPECT_EQ(exitCode, 0) << file << ": " << errors;
+  };
+  for (const char* extension : {".mp4", ".webm"}) {
+    SCOPED_TRACE(extension);
+    const std::string link = std::string("linked") + extension, pipe = std::string("live") + extension;
+    std::ofstream(dir_ / "real" / link) << "an older video";
+    fs::create_symlink("../real/" + link, dir_ / "out" / link);
+    ASSERT_EQ(mkfifo((dir_ / "out" / pipe).c_str(), 0600), 0);
+    record(link, "");
+    record(pipe, "timeout 60 cat out/" + pipe + " > received" + extension + " & ");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "out" / link));
+    EXPECT_TRUE(fs::is_fifo(dir_ / "out" / pipe));
+    const Video written = DecodeVideo(dir_ / "real" / link);
+    const Video received = DecodeVideo(dir_ / ("received" + std::string(extension)));
+    EXPECT_GE(written.startMs.size(), 12u);  // white, the cursor, the slide's pictures, the chain
+    EXPECT_GT(written.durationMs, written.startMs.back());
+    EXPECT_EQ(received.startMs, written.startMs);
+    EXPECT_EQ(received.durationMs, std::string(extension) == ".mp4" ? written.durationMs : -1);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), fs::directory_iterator()), 2);  // nothing left beside
+}
+
+// ---------------------------------------------------------------------------------------------
 // The export of each piece, in a PostScript interpreter and as SVG.
 
 // The file's operators: u and U group (save and restore the graphics state), m and l build the
@@ -418,11 +662,23 @@ const ReportCase kReportCases[] = {
      1, {}},
     // The recording: the extension chooses the format.
     {"record_as_png", "--record x.png script.replay", "wait 100\n",
-     "glyphorama-replay: --record: cannot record x.png: the file's extension chooses the format (.gif)\n", 2, {}},
+     "glyphorama-replay: --record: cannot record x.png: the file's extension chooses the format (.gif, .mp4, .webm)\n", 2,
+     {}},
     {"record_without_extension", "--record x script.replay", "wait 100\n",
-     "glyphorama-replay: --record: cannot record x: the file's extension chooses the format (.gif)\n", 2, {}},
+     "glyphorama-replay: --record: cannot record x: the file's extension chooses the format (.gif, .mp4, .webm)\n", 2,
+     {}},
     {"record_empty", "--size 0x5 --record x.gif script.replay", "wait 100\n",
      "glyphorama-replay: --record: cannot record x.gif: a GIF cannot hold the empty 0x5 picture of --size 0x5\n", 2, {}},
+    {"record_as_avi", "--record x.avi script.replay", "wait 100\n",
+     "glyphorama-replay: --record: cannot record x.avi: the file's extension chooses the format (.gif, .mp4, .webm)\n", 2,
+     {}},
+    {"record_video_empty", "--size 7x0 --record x.webm script.replay", "wait 100\n",
+     "glyphorama-replay: --record: cannot record x.webm: a video cannot hold the empty 7x0 picture of --size 7x0\n", 2,
+     {}},
+    {"record_video_too_wide", "--size 16385x2 --record x.mp4 script.replay", "wait 100\n",
+     "glyphorama-replay: --record: cannot record x.mp4: a video cannot hold the 16385x2 picture of --size 16385x2 (at "
+     "most 16384x16384)\n",
+     2, {}},
     // Escape quits at once, on its key-down or key-up, even with Shift held and in the piece's
     // first 50 ms: the lines after it are named before the run, and a lost snapshot makes it 1.
     {"snapshot_after_escape", "--size 64x48 script.replay", "wait 100\nsnapshot a.pbm\npress escape\n# c\nwait 10\nsnapshot b.png\n",
@@ -447,6 +703,7 @@ class Report : public ReplayFiles, public testing::WithParamInterface<ReportCase
 
 TEST_P(Report, OneLineAndItsExitCode) {
   const ReportCase& c = GetParam();
+  if (!kRecordsVideo && std::string(c.name).starts_with("record_video")) GTEST_SKIP() << "this build records no video";
   fs::create_directories(dir_ / "folder");
   std::ofstream(dir_ / "script.replay") << c.script;
   int exitCode;

@@ -24,6 +24,12 @@ if(CMAKE_CROSSCOMPILING)
             ${PROJECT_SOURCE_DIR}/platform/win32/glyphorama.ico)
   set_tests_properties(windows.window_smoke PROPERTIES RUN_SERIAL ON TIMEOUT 120)
 
+  # The Windows build has none of FFmpeg's libraries: a video is refused, in one line, before
+  # the script is read.
+  add_test(NAME windows.record_video_refused COMMAND glyphorama-replay --record x.mp4 nosuch.replay)
+  set_tests_properties(windows.record_video_refused PROPERTIES
+    PASS_REGULAR_EXPRESSION "glyphorama-replay: --record: this build cannot record video \\(\\.mp4, \\.webm\\): it has no FFmpeg libraries")
+
   get_property(wineTests DIRECTORY PROPERTY TESTS)
   list(REMOVE_ITEM wineTests windows.wine_prefix)
   set_tests_properties(${wineTests} PROPERTIES FIXTURES_REQUIRED wine)

@@ -65,24 +65,6 @@ struct GifRecorder::State {
   }
   uint64_t NowCs() const { return (elapsedMs + 5) / 10; }
 
-  // The surface at the screen's size: clipped, white where it does not reach, row padding white
-  // so that equal pictures compare equal.
-  void Fit(const Bitmap& surface) {
-    if (!surface.Empty() && surface.width == width && surface.height == height && surface.stride == fitted.stride) {
-      fitted.bits = surface.bits;
-    } else {
-      fitted.Fill(true);
-      const int32_t rows = std::min(height, surface.height), bytes = (std::min(width, surface.width) + 7) / 8;
-      for (int32_t y = 0; y < rows && !surface.Empty(); ++y)
-        std::copy_n(surface.bits.data() + size_t(y) * size_t(surface.stride), bytes,
-                    fitted.bits.data() + size_t(y) * size_t(fitted.stride));
-      if (int32_t rest = surface.width % 8; surface.width < width && rest)
-        for (int32_t y = 0; y < rows; ++y) fitted.bits[size_t(y) * size_t(fitted.stride) + size_t(surface.width / 8)] |= uint8_t(0xFF >> rest);
-    }
-    if (int32_t rest = width % 8)
-      for (int32_t y = 0; y < height; ++y) fitted.bits[size_t(y) * size_t(fitted.stride) + size_t(width / 8)] |= uint8_t(0xFF >> rest);
-  }
-
   Box Changed(const Bitmap& picture) const {
     Box box = {width, height, 0, 0};
     const int32_t bytes = (width + 7) / 8;
@@ -196,7 +178,7 @@ void GifRecorder::Present(const Bitmap& surface, uint32_t tick, bool unchanged) 
   if (!s.gif || s.failed) return;
   s.Advance(tick);
   if (unchanged && !s.held.empty()) return;
-  s.Fit(surface);
+  FitPicture(surface, &s.fitted);
   if (!s.held.empty() && s.fitted.bits == s.held.back().picture.bits) return;
   const uint64_t now = s.NowCs();
   if (!s.held.empty() && now - s.held.back().startCs < kShortestDelayCs) {

@@ -23,26 +23,19 @@
 #include <memory>
 #include <string>
 
-#include "render/raster.h"
+#include "tools/replay/recorder.h"
 
-class GifRecorder {
+class GifRecorder : public Recorder {
  public:
-  // Starts writing path for a screen of width x height; false when the file cannot be created
-  // or the size is empty or above the GIF's 65535.
-  bool Open(const std::string& path, int32_t width, int32_t height);
-  // A present of `surface` at virtual tick `tick`. `unchanged` says the caller knows the picture
-  // is the one presented last, which spares the comparison.
-  void Present(const Bitmap& surface, uint32_t tick, bool unchanged);
-  // Writes the frames still held, ending the last one at `tick`, and renames the file into
-  // place; false (and no file) when anything could not be written.
-  bool Finish(uint32_t tick);
-  // Frames written to the file so far.
-  uint32_t FramesWritten() const;
-  // Why Open or Finish failed, in one phrase.
-  const std::string& Error() const;
+  // Open is false when the file cannot be created or the size is empty or above the GIF's 65535.
+  bool Open(const std::string& path, int32_t width, int32_t height) override;
+  void Present(const Bitmap& surface, uint32_t tick, bool unchanged) override;
+  bool Finish(uint32_t tick) override;
+  uint32_t FramesWritten() const override;
+  const std::string& Error() const override;
 
   GifRecorder();
-  ~GifRecorder();
+  ~GifRecorder() override;
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
 

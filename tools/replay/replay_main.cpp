@@ -18,11 +18,12 @@
 #endif
 
 #include "render/stroke_font.h"
+#include "tools/replay/recorder.h"
 #include "tools/replay/replay_run.h"
 
 namespace {
 
-constexpr char kUsage[] = R"(usage: glyphorama-replay [--size WxH] [--start-tick N] [--out DIR] [--record FILE.gif] [--svg] SCRIPT
+constexpr char kUsage[] = R"(usage: glyphorama-replay [--size WxH] [--start-tick N] [--out DIR] [--record FILE] [--svg] SCRIPT
        glyphorama-replay --print-font
 
 Runs Glyphorama headless from SCRIPT (- for standard input) on a virtual display of WxH pixels
@@ -30,9 +31,10 @@ Runs Glyphorama headless from SCRIPT (- for standard input) on a virtual display
 0). Exports (Ctrl+S) and relative snapshot paths go to DIR (default .). The clock advances 1 ms
 per loop turn and per spin of a busy wait; the first frame is drawn at tick 60.
 
---record FILE.gif  records every picture shown as an animated GIF, black and white, each frame
-                   held as long as the virtual clock kept it (a relative FILE goes into DIR);
-                   the extension chooses the format
+--record FILE      records every picture shown, black and white, each held as long as the
+                   virtual clock kept it (a relative FILE goes into DIR); the extension chooses
+                   the format: FILE.gif an animated GIF, FILE.mp4 an H.264 video, FILE.webm a
+                   VP9 video (a video has a variable frame rate, exact to the millisecond)
 --svg              writes an SVG beside the vector file of every export (glphrmNNNNNNNNNN.svg)
 On a terminal a long replay shows its progress on standard error.
 
@@ -209,9 +211,12 @@ int Run(int argc, char** argv, const std::string* scriptText) {
     } else if (arg == "--record") {
       const char* v = value();
       if (!v || !*v) return Fail("--record needs a file, for example performance.gif");
-      if (!ReplayCanRecord()) return Fail("--record: this build has no GIF library");
-      if (std::filesystem::path(v).extension() != ".gif")
-        return Fail(std::string("--record: cannot record ") + v + ": the file's extension chooses the format (.gif)");
+      const std::string extension = std::filesystem::path(v).extension().string();
+      if (extension != ".gif" && extension != ".mp4" && extension != ".webm")
+        return Fail(std::string("--record: cannot record ") + v + ": the file's extension chooses the format (.gif, .mp4, .webm)");
+      if (!ReplayCanRecord(extension))
+        return Fail(extension == ".gif" ? "--record: this build has no GIF library"
+                                        : "--record: this build cannot record video (.mp4, .webm): it has no FFmpeg libraries");
       record = v;
     } else if (arg == "--svg") {
       outputs.svg = true;
@@ -226,7 +231,15 @@ int Run(int argc, char** argv, const std::string* scriptText) {
   if (scriptPath.empty()) return Fail("no script given (see --help)");
   if (!record.empty() && (config.width == 0 || config.height == 0)) {
     const std::string size = std::to_string(config.width) + "x" + std::to_string(config.height);
-    return Fail("--record: cannot record " + record + ": a GIF cannot hold the empty " + size + " picture of --size " + size);
+    const std::string what = std::filesystem::path(record).extension() == ".gif" ? "a GIF" : "a video";
+    return Fail("--record: cannot record " + record + ": " + what + " cannot hold the empty " + size + " picture of --size " + size);
+  }
+  if (!record.empty() && std::filesystem::path(record).extension() != ".gif" &&
+      (config.width > kMostVideoSide || config.height > kMostVideoSide)) {
+    const std::string size = std::to_string(config.width) + "x" + std::to_string(config.height);
+    const std::string most = std::to_string(kMostVideoSide);
+    return Fail("--record: cannot record " + record + ": a video cannot hold the " + size + " picture of --size " + size +
+                " (at most " + most + "x" + most + ")");
   }
 
   std::string source, reason;

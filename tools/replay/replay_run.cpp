@@ -11,8 +11,12 @@
 #include "shell/saving.h"
 #include "shell/shell.h"
 #include "tools/image_files.h"
+#include "tools/replay/recorder.h"
 #ifdef GLYPHORAMA_GIFLIB
 #include "tools/replay/record_gif.h"
+#endif
+#ifdef GLYPHORAMA_FFMPEG
+#include "tools/replay/record_video.h"
 #endif
 
 namespace {
@@ -56,15 +60,21 @@ class ProgressLine {
   int width_ = 0;  // the longest line shown so far; 0 while nothing is shown
 };
 
+// The recorder for a file of this extension; none when this build cannot record it.
+std::unique_ptr<Recorder> MakeRecorder([[maybe_unused]] const std::string& path) {
+  [[maybe_unused]] const std::string extension = std::filesystem::path(path).extension().string();
+#ifdef GLYPHORAMA_GIFLIB
+  if (extension == ".gif") return std::make_unique<GifRecorder>();
+#endif
+#ifdef GLYPHORAMA_FFMPEG
+  if (extension == ".mp4" || extension == ".webm") return std::make_unique<VideoRecorder>();
+#endif
+  return nullptr;
+}
+
 }  // namespace
 
-bool ReplayCanRecord() {
-#ifdef GLYPHORAMA_GIFLIB
-  return true;
-#else
-  return false;
-#endif
-}
+bool ReplayCanRecord(const std::string& extension) { return MakeRecorder("x" + extension) != nullptr; }
 
 int RunReplay(const std::vector<ScriptCommand>& commands, const HeadlessConfig& config, const std::string& outDirectory,
               const ReplayOutputs& outputs) {
@@ -108,30 +118,26 @@ int RunReplay(const std::vector<ScriptCommand>& commands, const HeadlessConfig& 
   HeadlessQueueClose();
 
   bool outputsWritten = true;
-#ifdef GLYPHORAMA_GIFLIB
-  std::unique_ptr<GifRecorder> recorder;
+  std::unique_ptr<Recorder> recorder;
   if (!outputs.recordPath.empty()) {
-    recorder = std::make_unique<GifRecorder>();
-    if (!recorder->Open(outputs.recordPath, config.width, config.height)) {
+    recorder = MakeRecorder(outputs.recordPath);
+    if (!recorder || !recorder->Open(outputs.recordPath, config.width, config.height)) {
       std::fprintf(stderr, "glyphorama-replay: cannot record into %s: %s\n", outputs.recordPath.c_str(),
-                   recorder->Error().c_str());
+                   recorder ? recorder->Error().c_str() : "this build cannot record that format");
       recorder.reset();
       outputsWritten = false;
     }
   }
-#endif
   std::unique_ptr<ProgressLine> progress;
   if (outputs.progress) progress = std::make_unique<ProgressLine>(TurnsOf(commands));
   uint64_t presentedVersion = 0;
   bool presented = false;
-  HeadlessOnPresent([&]([[maybe_unused]] const Bitmap& surface, uint64_t version) {
-    [[maybe_unused]] const uint32_t tick = PlatformTickCount();
-    [[maybe_unused]] const bool unchanged = presented && version == presentedVersion;
+  HeadlessOnPresent([&](const Bitmap& surface, uint64_t version) {
+    const uint32_t tick = PlatformTickCount();
+    const bool unchanged = presented && version == presentedVersion;
     presented = true, presentedVersion = version;
     int64_t frames = -1;
-#ifdef GLYPHORAMA_GIFLIB
     if (recorder) recorder->Present(surface, tick, unchanged), frames = recorder->FramesWritten();
-#endif
     if (progress) progress->Update(HeadlessTurns(), frames);
   });
   const int exitCode = RunProgram();
@@ -140,11 +146,9 @@ int RunReplay(const std::vector<ScriptCommand>& commands, const HeadlessConfig& 
   const bool savesWritten = FailedSaves() == 0;
   SetSaveSettings({});
 
-#ifdef GLYPHORAMA_GIFLIB
   if (recorder && !recorder->Finish(PlatformTickCount())) {
     std::fprintf(stderr, "glyphorama-replay: cannot write %s: %s\n", outputs.recordPath.c_str(), recorder->Error().c_str());
     outputsWritten = false;
   }
-#endif
   return snapshotsWritten && outputsWritten && savesWritten ? exitCode : 1;
 }
