@@ -17,10 +17,11 @@ bool Bitmap::Allocate(int32_t w, int32_t h) {
   Release();
   if (w <= 0 || h <= 0) return true;  // nothing to hold, nothing failed
   int32_t s = BitmapStride(w);
-  size_t bytes = size_t(s) * size_t(h);
+  // In 64 bits: a 32-bit size_t (WebAssembly) would wrap for the largest windows.
+  const uint64_t bytes = uint64_t(s) * uint64_t(h);
   if (bytes > kMaxBitmapBytes) return false;
   try {
-    bits.assign(bytes, 0);
+    bits.assign(size_t(bytes), 0);
   } catch (const std::bad_alloc&) {
     Release();
     return false;

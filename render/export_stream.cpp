@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "render/output_file.h"
@@ -23,13 +24,18 @@ int FormatFloat(double v, char* out) {
     *p++ = '0';
     return int(p - out);
   }
-  // Six significant digits, rounded once: d.ddddde[+-]X.
+  // Six significant digits, rounded once: d.ddddde[+-]X. A standard library without the
+  // floating-point to_chars (Emscripten's) has C's %.5e give the same correctly rounded digits.
   char sci[32];
-  auto res = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 5);
+#if defined(__cpp_lib_to_chars)
+  const char* sciEnd = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 5).ptr;
+#else
+  const char* sciEnd = sci + std::snprintf(sci, sizeof sci, "%.5e", a);
+#endif
   char digits[6] = {sci[0], sci[2], sci[3], sci[4], sci[5], sci[6]};
   int exponent = 0;
-  const char* e = std::find(sci, res.ptr, 'e') + 1;
-  std::from_chars(*e == '+' ? e + 1 : e, res.ptr, exponent);
+  const char* e = std::find(static_cast<const char*>(sci), sciEnd, 'e') + 1;
+  std::from_chars(*e == '+' ? e + 1 : e, sciEnd, exponent);
 
   int used = 6;  // trailing zeros are dropped
   while (used > 1 && digits[used - 1] == '0') --used;

@@ -121,12 +121,19 @@ TEST_F(OutputFileTest, SymbolicLinksAreWrittenThrough) {
   EXPECT_EQ(ReadFile(dir / "real" / "later.png"), "made");
 
   EXPECT_FALSE(WriteOutputFile((dir / "loop-a").string(), "x", &error));
+#ifdef __EMSCRIPTEN__
+  EXPECT_EQ(error, "Symbolic link loop");  // the WebAssembly C library's words
+#else
   EXPECT_EQ(error, "Too many levels of symbolic links");
+#endif
   EXPECT_EQ(Entries(), 6u);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 2);
 }
 
 TEST_F(OutputFileTest, PipesAreWrittenDirectly) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "the WebAssembly build has no threads to read the pipe";
+#endif
   const fs::path fifo = dir / "pipe";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::string received;
@@ -158,6 +165,9 @@ TEST_F(OutputFileTest, PipesCannotSeek) {
 
 // A device of our own in the test's folder (only root may make one): the real ones stay untouched.
 TEST_F(OutputFileTest, DevicesAreWrittenDirectlyAndAFullOneSaysSo) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "Node makes no devices for the WebAssembly build";
+#endif
   const fs::path null = dir / "null", full = dir / "full";
   if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 || mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
     GTEST_SKIP() << "devices cannot be made here";

@@ -284,7 +284,7 @@ TEST_F(ShellTest, SlideBringsTheLowerIdFromTheLeftAndShowsTheDigit) {
     PopTransform();
     EXPECT_EQ(frames[10], SurfacePixels().bits) << int(from) << " to " << int(to);
     // The old piece goes after the hold; the new one draws its next frame 60 ms after the switch.
-    auto destroyed = std::find_if(events.begin(), events.end(), [&](const Event& e) { return e.kind == 'X' && e.id == from; });
+    auto destroyed = std::find_if(events.begin(), events.end(), [&, id = from](const Event& e) { return e.kind == 'X' && e.id == id; });
     ASSERT_NE(destroyed, events.end());
     EXPECT_EQ(destroyed->id, from);
     EXPECT_EQ(destroyed->tick - start, 101u + 100 + 500);

@@ -16,6 +16,9 @@
 #else
 #include <unistd.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "render/stroke_font.h"
 #include "tools/replay/recorder.h"
@@ -179,6 +182,14 @@ std::string ListSnapshots(const std::vector<const ScriptCommand*>& snapshots) {
   return list;
 }
 
+// Whether standard error is a terminal. Under Node the C library takes every standard stream for
+// one: Node itself knows.
+#ifdef __EMSCRIPTEN__
+EM_JS(int, StandardErrorIsTerminal, (), { return require('tty').isatty(2) ? 1 : 0; });
+#else
+int StandardErrorIsTerminal() { return isatty(fileno(stderr)); }
+#endif
+
 }  // namespace
 
 // The program with its arguments. A script's "# args:" options come first in a second run, so the
@@ -294,7 +305,7 @@ int Run(int argc, char** argv, const std::string* scriptText) {
   }
   const bool snapshotLost = !lostSnapshots.empty();
   commands.resize(run);  // nothing after the Escape is queued: the progress counts what runs
-  outputs.progress = isatty(fileno(stderr));
+  outputs.progress = StandardErrorIsTerminal();
 
   const int exitCode = RunReplay(commands, config, out, outputs);
   return exitCode == 0 && snapshotLost ? 1 : exitCode;

@@ -1,0 +1,388 @@
+// The program in the browser: the page's canvas at device pixels (the window size times
+// devicePixelRatio, so that a one-pixel line is one pixel of the screen), the browser's physical
+// keys as the virtual-key codes the shell's tables expect, Ctrl+V's text from the browser's
+// paste event, Ctrl+S's file handed to the user as a download. Compiled to WebAssembly with
+// Emscripten; the glue to the page is web_library.js.
+//
+// The shell's loop and its busy waits run as they are: where the program would spin, the page
+// yields to the browser (Asyncify unwinds the few functions between main and the wait and winds
+// them up again), so the page stays alive and the clocks run on:
+//   - a turn that finds no input waits for the next one at most 1 ms (the browser's timers make
+//     it about 4), ended at once by input;
+//   - a spin of a busy wait (the slide, the hold after it) yields for about the same;
+//   - the first present while a key is handled (the thick frame of Ctrl+S) waits until the
+//     browser has shown it, since a browser shows only what a canvas holds when it paints.
+// A present copies only the rows that changed since the last one shown. Escape ends the program
+// as on the desktop; the page then says so and starts it again on the next key or click.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clipboard_text.h"
+#include "platform/expand_surface.h"
+#include "platform/platform.h"
+#include "platform/web/web_keys.h"
+#include "render/raster.h"
+#include "shell/saving.h"
+#include "shell/shell.h"
+
+// The page's glue (web_library.js).
+extern "C" {
+void web_start_page();
+void web_canvas_size(int32_t* width, int32_t* height);
+void web_set_canvas_size(int32_t width, int32_t height);
+void web_put_rows(const uint32_t* pixels, int32_t width, int32_t height, int32_t firstRow, int32_t endRow);
+void web_wait(int32_t ms, int32_t wakeOnInput);  // yields to the browser
+void web_wake();                                  // ends a wait that input may end
+void web_wait_for_paint();                        // yields until the browser has painted
+void web_show_note(int32_t ended);
+void web_download(const char* name, const uint8_t* bytes, size_t size);
+}
+
+struct PlatformWindow {
+  int32_t width = 0, height = 0;  // the canvas, in device pixels
+};
+
+namespace {
+
+// Where Ctrl+S writes, in the page's memory; every file written there is handed over and removed.
+constexpr char kSaveDirectory[] = "saves";
+// A Ctrl+V waits this long for the browser's paste event before it goes on without text.
+constexpr double kPasteWaitMs = 100;
+
+struct Queued {
+  PlatformMessage message;
+  bool resize = false;                    // the canvas takes the size wParam x lParam first
+  std::optional<std::string> clipboard;   // a Ctrl+V's text, as CF_TEXT gives it
+};
+
+// What the window shows now, to skip copies that would change nothing.
+struct Shown {
+  bool valid = false;
+  uint64_t version = 0;
+  Bitmap picture;
+};
+
+struct WebState {
+  PlatformWindow window;
+  bool running = false;  // from start-up to the end of RunProgram
+  std::deque<Queued> queue;
+  std::optional<int32_t> quitCode;
+  std::optional<Queued> heldPaste;  // a Ctrl+V key-down waiting for the paste event's text
+  double heldSince = 0;
+  std::optional<std::string> clipboard;  // the text that came with the message being handled
+  bool handlingKey = false;              // a key-down is being dispatched
+  bool keyPresentShown = false;          // and its first present has been painted
+  bool shiftHeld = false, controlHeld = false;
+  bool restartAsked = false;
+  std::string swallowKeyUp;  // the code of the key that started the program again
+  std::vector<uint32_t> pixels;  // the canvas's pixels, RGBA
+  Shown shown;
+};
+
+WebState web;
+
+PlatformMessage Message(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0) {
+  return {&web.window, message, wParam, lParam};
+}
+
+void Queue(Queued entry) {
+  web.queue.push_back(std::move(entry));
+  web_wake();
+}
+
+// The held Ctrl+V goes into the queue, with the text the paste event brought or with none.
+void ReleaseHeldPaste(std::optional<std::string> text) {
+  if (!web.heldPaste) return;
+  Queued entry = std::move(*web.heldPaste);
+  web.heldPaste.reset();
+  entry.clipboard = std::move(text);
+  Queue(std::move(entry));
+}
+
+void ToggleFullscreen() {
+  EmscriptenFullscreenChangeEvent status;
+  if (emscripten_get_fullscreen_status(&status) == EMSCRIPTEN_RESULT_SUCCESS && status.isFullscreen)
+    emscripten_exit_fullscreen();
+  else
+    emscripten_request_fullscreen("#page", 1);
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+  const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+  if (!web.running) {
+    // Ended: a key starts the program again; its key-up stays with this press.
+    if (down && !e->repeat && !web.restartAsked) {
+      web.restartAsked = true;
+      web.swallowKeyUp = e->code;
+      web_wake();
+    }
+    return false;
+  }
+  if (!down && !web.swallowKeyUp.empty() && web.swallowKeyUp == e->code) {
+    web.swallowKeyUp.clear();
+    return false;
+  }
+  // Alt combinations are the system's keys (here the browser's): the program never sees them.
+  if (e->altKey) return false;
+  // A keypad key that types a character has Num Lock on.
+  const bool numLock = std::strlen(e->key) == 1;
+  const int vk = VirtualKeyForWebKey(e->code, numLock);
+  if (vk == 0) return false;
+  if (vk == 16) web.shiftHeld = down;
+  if (vk == 17) web.controlHeld = down;
+  if (down && vk == 122 && !e->repeat) ToggleFullscreen();  // F11
+  ReleaseHeldPaste(std::nullopt);  // its paste event did not come before this key
+  Queued entry = {Message(down ? msg::kKeyDown : msg::kKeyUp, uintptr_t(vk)), false, std::nullopt};
+  if (down && e->ctrlKey && vk == 'V') {
+    // The browser fires its paste event after this key, as its own action: the key waits for it.
+    web.heldPaste = std::move(entry);
+    web.heldSince = emscripten_get_now();
+    return false;
+  }
+  Queue(std::move(entry));
+  return HoldsOffBrowser(vk, e->ctrlKey);
+}
+
+// Keys held when the page loses the focus are let go, as the focus goes with their key-ups.
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
+  if (!web.running) return false;
+  ReleaseHeldPaste(std::nullopt);
+  if (web.shiftHeld) Queue({Message(msg::kKeyUp, 16), false, std::nullopt});
+  if (web.controlHeld) Queue({Message(msg::kKeyUp, 17), false, std::nullopt});
+  web.shiftHeld = web.controlHeld = false;
+  return false;
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
+  if (!web.running) {
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && !web.restartAsked) {
+      web.restartAsked = true;
+      web_wake();
+    }
+    return false;
+  }
+  if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+    // Client points in device pixels, as two 16-bit words.
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const auto x = uint16_t(int32_t(double(e->targetX) * ratio)), y = uint16_t(int32_t(double(e->targetY) * ratio));
+    Queue({Message(msg::kMouseMove, 0, intptr_t((uint32_t(y) << 16) | x)), false, std::nullopt});
+    return false;
+  }
+  if (e->button != 0) return false;
+  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+    // A click makes the page full screen: the browser grants that only inside a gesture.
+    EmscriptenFullscreenChangeEvent status;
+    if (emscripten_get_fullscreen_status(&status) == EMSCRIPTEN_RESULT_SUCCESS && !status.isFullscreen)
+      emscripten_request_fullscreen("#page", 1);
+  }
+  Queue({Message(type == EMSCRIPTEN_EVENT_MOUSEDOWN ? msg::kLButtonDown : msg::kLButtonUp), false, std::nullopt});
+  return false;
+}
+
+// Hands every file that Ctrl+S wrote to the user as a download and removes it from the page.
+void HandOverSaves() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(kSaveDirectory, error)) {
+    const std::filesystem::path path = entry.path();
+    if (!entry.is_regular_file(error) || path.extension() == ".part") continue;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+      std::vector<uint8_t> bytes;
+      uint8_t buffer[65536];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+      if (!std::ferror(file)) web_download(path.filename().c_str(), bytes.data(), bytes.size());
+      std::fclose(file);
+    }
+    std::filesystem::remove(path, error);
+  }
+}
+
+void ResetSession() {
+  web.queue.clear();
+  web.quitCode.reset();
+  web.heldPaste.reset();
+  web.clipboard.reset();
+  web.handlingKey = web.keyPresentShown = false;
+  web.shiftHeld = web.controlHeld = false;
+  web.shown = Shown();
+}
+
+}  // namespace
+
+// Called by the page's glue.
+extern "C" {
+
+// The text of the browser's paste event, in UTF-8: it goes with the Ctrl+V waiting for it. A paste
+// that no Ctrl+V asked for (the browser's menu) types nothing, as on the desktop.
+EMSCRIPTEN_KEEPALIVE void WebPasted(const char* utf8) {
+  if (web.running && web.heldPaste) ReleaseHeldPaste(ClipboardTextFromUtf8(utf8));
+}
+
+// The canvas's size in device pixels changed (the window, its zoom, the screen, full screen).
+EMSCRIPTEN_KEEPALIVE void WebResized(int32_t width, int32_t height) {
+  if (web.running) Queue({Message(msg::kSize, uintptr_t(uint32_t(width)), intptr_t(height)), true, std::nullopt});
+}
+
+}  // extern "C"
+
+uint32_t PlatformTickCount() {
+  // The page's millisecond clock, from its start, wrapping at 32 bits.
+  return uint32_t(uint64_t(emscripten_get_now()));
+}
+
+void PlatformSpin() { web_wait(1, 0); }
+
+void PlatformHideCursor() {}  // the canvas's style hides it
+
+Rect PlatformDesktopRect() {
+  int32_t width = 0, height = 0;
+  web_canvas_size(&width, &height);
+  return {0, 0, width, height};
+}
+
+bool PlatformRegisterWindowClass() { return true; }
+
+PlatformWindow* PlatformCreateWindow(int32_t width, int32_t height) {
+  web.window = {width, height};
+  web_set_canvas_size(width, height);
+  WindowProc(&web.window, msg::kSize, 0, 0);
+  return &web.window;
+}
+
+void PlatformSetCursorPos(int32_t, int32_t) {}  // a page cannot move the pointer
+
+bool PlatformGetMessage(PlatformMessage* out) {
+  web.clipboard.reset();
+  for (bool waited = false;;) {
+    if (web.quitCode) {
+      *out = Message(0, uintptr_t(uint32_t(*web.quitCode)));
+      return false;
+    }
+    if (web.heldPaste && emscripten_get_now() - web.heldSince > kPasteWaitMs) ReleaseHeldPaste(std::nullopt);
+    if (!web.queue.empty()) {
+      Queued entry = std::move(web.queue.front());
+      web.queue.pop_front();
+      if (entry.resize) {
+        const int32_t width = int32_t(uint32_t(entry.message.wParam)), height = int32_t(entry.message.lParam);
+        if (width == web.window.width && height == web.window.height) continue;
+        web.window = {width, height};
+        web_set_canvas_size(width, height);
+        web.shown = Shown();
+        entry.message.wParam = 0, entry.message.lParam = 0;
+      }
+      web.clipboard = std::move(entry.clipboard);
+      *out = entry.message;
+      return true;
+    }
+    // Nothing waiting: the browser runs for a moment, and input ends the wait. Then a paint
+    // message, as the never validated window keeps asking for one.
+    if (!waited) {
+      web_wait(1, 1);
+      waited = true;
+      continue;
+    }
+    *out = Message(msg::kPaint);
+    return true;
+  }
+}
+
+void PlatformDispatchMessage(const PlatformMessage& m) {
+  const bool key = m.message == msg::kKeyDown;
+  web.handlingKey = key;
+  web.keyPresentShown = false;
+  WindowProc(m.window, m.message, m.wParam, m.lParam);
+  web.handlingKey = false;
+  if (key) HandOverSaves();
+}
+
+intptr_t PlatformDefaultWindowProc(PlatformWindow* window, uint32_t message, uintptr_t, intptr_t) {
+  if (message == msg::kClose) WindowProc(window, msg::kDestroy, 0, 0);
+  return 0;
+}
+
+void PlatformPostQuitMessage(int32_t code) {
+  if (!web.quitCode) web.quitCode = code;
+}
+
+Rect PlatformWindowRect(PlatformWindow* window) { return {0, 0, window->width, window->height}; }
+
+void PlatformPresent(PlatformWindow* window, const Bitmap& surface, uint64_t version) {
+  if (!window || window->width <= 0 || window->height <= 0) return;
+  // Most presents answer paint messages between frames: nothing drawn since the last copy.
+  if (web.shown.valid && web.shown.version == version) return;
+  web.shown.version = version;
+  int32_t firstRow = 0, endRow = surface.height;
+  const size_t size = size_t(window->width) * size_t(window->height);
+  const bool whole = !web.shown.valid || web.pixels.size() != size || web.shown.picture.width != surface.width ||
+                     web.shown.picture.height != surface.height;
+  if (!whole && !ChangedRows(surface, web.shown.picture, firstRow, endRow)) return;
+  if (web.pixels.size() != size) web.pixels.assign(size, 0xFFFFFFFFu);
+  // RGBA in memory: black is 0, 0, 0, 255.
+  const ExpandTarget target = {web.pixels.data(), size_t(window->width) * 4, window->width, window->height,
+                               0xFF000000u, 0xFFFFFFFFu};
+  if (whole) {
+    ExpandSurfaceRows(surface, target, firstRow, endRow);
+    firstRow = 0, endRow = window->height;
+  } else {
+    ExpandChangedRows(surface, web.shown.picture, target, firstRow, endRow);
+  }
+  web_put_rows(web.pixels.data(), window->width, window->height, firstRow, std::min(endRow, window->height));
+  web.shown.valid = true;
+  web.shown.picture = surface;
+  // The thick frame of Ctrl+S is drawn over by the saved frame at once: it stays until the
+  // browser has painted it, or it would never be seen.
+  if (web.handlingKey && !web.keyPresentShown) {
+    web.keyPresentShown = true;
+    web_wait_for_paint();
+  }
+}
+
+bool PlatformReadClipboardText(std::string* text) {
+  if (!web.clipboard) return false;
+  *text = *web.clipboard;
+  return true;
+}
+
+void PlatformRestoreDisplay() {
+  EmscriptenFullscreenChangeEvent status;
+  if (emscripten_get_fullscreen_status(&status) == EMSCRIPTEN_RESULT_SUCCESS && status.isFullscreen)
+    emscripten_exit_fullscreen();
+}
+
+void PlatformReleaseWindow(PlatformWindow* window) {
+  if (window) *window = PlatformWindow();
+  web.shown = Shown();
+  std::vector<uint32_t>().swap(web.pixels);
+}
+
+int main() {
+  std::error_code error;
+  std::filesystem::create_directories(kSaveDirectory, error);
+  SetSaveSettings({kSaveDirectory, false, "glyphorama"});
+  web_start_page();
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, OnKey);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, OnKey);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, OnBlur);
+  emscripten_set_mousemove_callback("#screen", nullptr, true, OnMouse);
+  emscripten_set_mousedown_callback("#page", nullptr, true, OnMouse);
+  emscripten_set_mouseup_callback("#screen", nullptr, true, OnMouse);
+  for (;;) {
+    ResetSession();
+    web.running = true;
+    web_show_note(0);
+    RunProgram();
+    web.running = false;
+    web_show_note(1);
+    // Ended, as on the desktop; the next key or click starts the program again.
+    web.restartAsked = false;
+    while (!web.restartAsked) web_wait(1000, 1);
+  }
+}
