@@ -57,7 +57,7 @@ Options:
   --version       print the version and exit
 
 glyphorama-replay runs the program from a script, without a screen, to make stills, animated
-GIFs, vector drawings and SVGs (see glyphorama-replay --help).
+GIFs and videos, vector drawings and SVGs (see glyphorama-replay --help).
 )";
 
 ScreenSettings screen;
