@@ -71,15 +71,15 @@ mergeInto(LibraryManager.library, {
     if (canvas.height != height) canvas.height = height;
   },
 
-  // Copies rows firstRow <= y < endRow of the RGBA pixels to the canvas.
-  web_put_rows__deps: ['$WebPage'],
-  web_put_rows: function(pixels, width, height, firstRow, endRow) {
+  // Copies the rectangle left <= x < right, top <= y < bottom of the RGBA pixels to the canvas.
+  web_put_rect__deps: ['$WebPage'],
+  web_put_rect: function(pixels, width, height, left, top, right, bottom) {
     var image = WebPage.image;
     if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== pixels ||
         image.width !== width || image.height !== height) {
       image = WebPage.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
     }
-    if (endRow > firstRow) WebPage.context.putImageData(image, 0, 0, 0, firstRow, width, endRow - firstRow);
+    if (right > left && bottom > top) WebPage.context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
   },
 
   // Yields to the browser for ms milliseconds (its timers make that at least about 4 once they

@@ -39,7 +39,9 @@ extern "C" {
 void web_start_page();
 void web_canvas_size(int32_t* width, int32_t* height);
 void web_set_canvas_size(int32_t width, int32_t height);
-void web_put_rows(const uint32_t* pixels, int32_t width, int32_t height, int32_t firstRow, int32_t endRow);
+// Copies the rectangle left <= x < right, top <= y < bottom of the RGBA pixels to the canvas.
+void web_put_rect(const uint32_t* pixels, int32_t width, int32_t height, int32_t left, int32_t top, int32_t right,
+                  int32_t bottom);
 void web_wait(int32_t ms, int32_t wakeOnInput);  // yields to the browser
 void web_wake();                                  // ends a wait that input may end
 void web_wait_for_paint();                        // yields until the browser has painted
@@ -205,6 +207,26 @@ void HandOverSaves() {
   }
 }
 
+// The columns firstColumn <= x < endColumn, whole bytes of the surface, that hold every pixel of
+// rows firstRow <= y < endRow in which `surface` differs from `shown` (of the same size).
+void ChangedColumns(const Bitmap& surface, const Bitmap& shown, int32_t firstRow, int32_t endRow, int32_t& firstColumn,
+                    int32_t& endColumn) {
+  const size_t stride = size_t(surface.stride);
+  size_t first = stride, end = 0;
+  for (int32_t y = firstRow; y < endRow; ++y) {
+    const uint8_t* a = surface.bits.data() + size_t(y) * stride;
+    const uint8_t* b = shown.bits.data() + size_t(y) * stride;
+    size_t i = 0;
+    while (i < first && a[i] == b[i]) ++i;
+    first = std::min(first, i);
+    size_t j = stride;
+    while (j > end && a[j - 1] == b[j - 1]) --j;
+    end = std::max(end, j);
+  }
+  firstColumn = first < end ? int32_t(first * 8) : 0;
+  endColumn = first < end ? int32_t(std::min(end * 8, size_t(surface.width))) : 0;
+}
+
 void ResetSession() {
   web.queue.clear();
   web.quitCode.reset();
@@ -328,13 +350,18 @@ void PlatformPresent(PlatformWindow* window, const Bitmap& surface, uint64_t ver
   // RGBA in memory: black is 0, 0, 0, 255.
   const ExpandTarget target = {web.pixels.data(), size_t(window->width) * 4, window->width, window->height,
                                0xFF000000u, 0xFFFFFFFFu};
+  // The browser copies, converts and composites what a present hands it: only the rectangle that
+  // changed, its columns too.
+  int32_t firstColumn = 0, endColumn = window->width;
   if (whole) {
     ExpandSurfaceRows(surface, target, firstRow, endRow);
     firstRow = 0, endRow = window->height;
   } else {
     ExpandChangedRows(surface, web.shown.picture, target, firstRow, endRow);
+    ChangedColumns(surface, web.shown.picture, firstRow, endRow, firstColumn, endColumn);
   }
-  web_put_rows(web.pixels.data(), window->width, window->height, firstRow, std::min(endRow, window->height));
+  web_put_rect(web.pixels.data(), window->width, window->height, firstColumn, firstRow,
+               std::min(endColumn, window->width), std::min(endRow, window->height));
   web.shown.valid = true;
   web.shown.picture = surface;
   // The thick frame of Ctrl+S is drawn over by the saved frame at once: it stays until the
