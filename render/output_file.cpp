@@ -78,6 +78,7 @@ bool OutputFile::Open(const std::string& path) {
 
 bool OutputFile::Write(const void* bytes, size_t size) {
   if (!file_) return false;
+  if (size == 0) return true;  // an empty picture's rows: nothing to hand over (and no buffer)
   if (std::fwrite(bytes, 1, size, file_) == size) return true;
   if (!writeError_) writeError_ = errno ? errno : EIO;
   return false;
