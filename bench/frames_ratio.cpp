@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/heavy_states.h"
+#include "tests/support/heavy_states.h"
 #include "platform/expand_surface.h"
 #include "platform/headless/headless_platform.h"
 #include "render/surface.h"
