@@ -59,7 +59,7 @@ Pair Add(Pair a, Pair b) {
   return FastTwoSum(s.hi, s.lo);
 }
 
-double Bits(uint64_t bits) { return std::bit_cast<double>(bits); }
+double Bits(uint64_t bits) { return BitCast<double>(bits); }
 double PowerOfTwo(int k) { return Bits(uint64_t(1023 + k) << 52); }  // -1022 <= k <= 1023
 
 // ---- reduction by pi/2
@@ -95,7 +95,7 @@ double ReduceQuickly(float x, uint32_t& quadrant) {
 // is m times the bits of 2/pi shifted by e; the bits that only add multiples of 4 to the product
 // are skipped, and the 256 taken next leave an error below 2^-167 in the fraction.
 void ReduceExactly(float x, uint32_t& quadrant, Pair& r) {
-  const uint32_t bits = std::bit_cast<uint32_t>(x);
+  const uint32_t bits = BitCast<uint32_t>(x);
   const uint64_t m = (bits & 0x7FFFFF) | 0x800000;
   const int e = int(bits >> 23) - 150;  // >= -24 for x > pi/4
   const int first = e < 2 ? 0 : (e - 2) / 64;  // limbs before it give multiples of 4
@@ -166,7 +166,7 @@ constexpr uint64_t kDropped = (uint64_t(1) << 29) - 1, kMidpoint = uint64_t(1) <
 // float(y) when the exact value, within 2^-45 * |y| of y, rounds to the same float: 2^-45 * |y| is
 // under 2^8 units in the last place of y. y must lie in the normal range of floats.
 bool RoundsSafely(double y, float& out) {
-  const uint64_t dropped = std::bit_cast<uint64_t>(y) & kDropped;
+  const uint64_t dropped = BitCast<uint64_t>(y) & kDropped;
   const uint64_t distance = dropped > kMidpoint ? dropped - kMidpoint : kMidpoint - dropped;
   out = float(y);
   return distance > 256;
@@ -221,19 +221,19 @@ Pair Series(const Pair (&terms)[N], Pair z) {
 // The float nearest v: v.hi rounds the same way as v unless it is a midpoint itself, when v.lo
 // tells the side. Sets `undecided` when v is within 2^-85 of itself of a midpoint.
 float RoundPrecisely(Pair v, bool& undecided) {
-  uint64_t bits = std::bit_cast<uint64_t>(v.hi);
+  uint64_t bits = BitCast<uint64_t>(v.hi);
   if ((bits & kDropped) == kMidpoint) {
     const double lo = v.lo < 0 ? -v.lo : v.lo, hi = v.hi < 0 ? -v.hi : v.hi;
     if (lo <= 0x1p-85 * hi) undecided = true;
     if (v.lo != 0) bits += (v.lo < 0) == (v.hi < 0) ? 1 : -1;  // one ulp of v.hi toward v
   }
-  return float(std::bit_cast<double>(bits));
+  return float(BitCast<double>(bits));
 }
 
 }  // namespace
 
 void TurnCosineSine(float radians, float& cosine, float& sine, TurnTrace* trace) {
-  const uint32_t magnitude = std::bit_cast<uint32_t>(radians) & 0x7FFFFFFF;
+  const uint32_t magnitude = BitCast<uint32_t>(radians) & 0x7FFFFFFF;
   if (magnitude >= 0x7F800000) {  // NaN or an infinity
     const double d = radians;
     cosine = sine = float(d - d);
@@ -244,7 +244,7 @@ void TurnCosineSine(float radians, float& cosine, float& sine, TurnTrace* trace)
     sine = radians;
     return;
   }
-  const float x = std::bit_cast<float>(magnitude);
+  const float x = BitCast<float>(magnitude);
   uint32_t quadrant = 0;
   double r = x;
   if (magnitude > kBelowQuarterPi) {
@@ -263,7 +263,7 @@ void TurnCosineSine(float radians, float& cosine, float& sine, TurnTrace* trace)
     trace->fastSine = radians < 0 ? -sinX[quadrant & 3] : sinX[quadrant & 3];
   }
   float c, s;
-  const bool fast = RoundsSafely(cosR, c) & RoundsSafely(sinR, s);
+  const bool fast = RoundsSafely(cosR, c) && RoundsSafely(sinR, s);
   bool undecided = false;
   if (!fast) {
     Pair exact = {x, 0};

@@ -14,6 +14,18 @@
 // give NaN.
 #pragma once
 
+#include <cstring>
+
+// A value's bits as another type of the same size (std::bit_cast, which not every standard
+// library that builds the program has yet).
+template <typename To, typename From>
+To BitCast(const From& from) {
+  static_assert(sizeof(To) == sizeof(From), "the same size");
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
+
 // What TurnCosineSine did for one argument, for the checks in tests/ and tools/.
 struct TurnTrace {
   bool precise = false;    // decided by the double-double series

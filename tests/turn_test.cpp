@@ -68,8 +68,8 @@ TEST(TurnTest, KnownAnglesGiveTheNearestFloats) {
     float c = 0, s = 0;
     TurnTrace trace;
     TurnCosineSine(t.radians, c, s, &trace);
-    EXPECT_EQ(std::bit_cast<uint32_t>(c), std::bit_cast<uint32_t>(t.cosine)) << t.what << ": cos " << Hex(c);
-    EXPECT_EQ(std::bit_cast<uint32_t>(s), std::bit_cast<uint32_t>(t.sine)) << t.what << ": sin " << Hex(s);
+    EXPECT_EQ(BitCast<uint32_t>(c), BitCast<uint32_t>(t.cosine)) << t.what << ": cos " << Hex(c);
+    EXPECT_EQ(BitCast<uint32_t>(s), BitCast<uint32_t>(t.sine)) << t.what << ": sin " << Hex(s);
     EXPECT_TRUE(trace.precise || !t.precise) << t.what << ": not decided by the series";
     EXPECT_FALSE(trace.undecided) << t.what;
   }
@@ -97,8 +97,8 @@ int WrongTurns(float x) {
   const bool near = fabsq(trace.fastCosine - exactC) <= 0x1p-50 * fabsq(exactC) &&
                     fabsq(trace.fastSine - exactS) <= 0x1p-50 * fabsq(exactS);
   const bool tiny = std::fabs(x) < 0x1p-12f;  // no polynomial: cosine 1, sine x
-  const int wrong = (std::bit_cast<uint32_t>(c) != std::bit_cast<uint32_t>(wantC)) +
-                    (std::bit_cast<uint32_t>(s) != std::bit_cast<uint32_t>(wantS)) + !(near || tiny);
+  const int wrong = (BitCast<uint32_t>(c) != BitCast<uint32_t>(wantC)) +
+                    (BitCast<uint32_t>(s) != BitCast<uint32_t>(wantS)) + !(near || tiny);
   if (wrong) {
     ADD_FAILURE() << "x " << Hex(x) << ": cos " << Hex(c) << " want " << Hex(wantC) << ", sin " << Hex(s) << " want "
                   << Hex(wantS) << "; fast values " << double((trace.fastCosine - exactC) / exactC) << ", "
@@ -111,7 +111,7 @@ TEST(TurnTest, SpreadArgumentsAreCorrectlyRounded) {
   int wrong = 0;
   // Float bit patterns 4096 apart, each with a different low part: every exponent, both signs.
   for (uint32_t i = 0; i < (1u << 20) && wrong < 10; ++i) {
-    const float x = std::bit_cast<float>(i * 4096u + ((i * 2654435761u) >> 20));
+    const float x = BitCast<float>(i * 4096u + ((i * 2654435761u) >> 20));
     if (std::isfinite(x)) wrong += WrongTurns(x);
   }
   // The angles the pieces turn by: the spins of the clock-driven pieces, millisecond by

@@ -72,7 +72,7 @@ float Reference(__float128 v, double& margin) {
 
 void Check(uint64_t begin, uint64_t end, uint64_t step, Tally& t) {
   for (uint64_t i = begin; i < end; i += step) {
-    const float x = std::bit_cast<float>(uint32_t(i));
+    const float x = BitCast<float>(uint32_t(i));
     float c, s;
     TurnTrace trace;
     TurnCosineSine(x, c, s, &trace);
@@ -81,7 +81,7 @@ void Check(uint64_t begin, uint64_t end, uint64_t step, Tally& t) {
     if (!std::isfinite(x)) {
       ++t.nonFinite;
       if (!std::isnan(c) || !std::isnan(s)) ++t.oursWrong;
-      if (std::bit_cast<uint32_t>(c) != std::bit_cast<uint32_t>(libC) || std::bit_cast<uint32_t>(s) != std::bit_cast<uint32_t>(libS))
+      if (BitCast<uint32_t>(c) != BitCast<uint32_t>(libC) || BitCast<uint32_t>(s) != BitCast<uint32_t>(libS))
         ++t.nanBitsDiffer;
       continue;
     }
@@ -91,8 +91,8 @@ void Check(uint64_t begin, uint64_t end, uint64_t step, Tally& t) {
     const bool precise = trace.precise;
     t.precise += precise;
     t.undecided += trace.undecided;
-    const bool differ[2] = {std::bit_cast<uint32_t>(c) != std::bit_cast<uint32_t>(libC),
-                            std::bit_cast<uint32_t>(s) != std::bit_cast<uint32_t>(libS)};
+    const bool differ[2] = {BitCast<uint32_t>(c) != BitCast<uint32_t>(libC),
+                            BitCast<uint32_t>(s) != BitCast<uint32_t>(libS)};
     if (!precise && !differ[0] && !differ[1]) continue;
     const float ours[2] = {c, s}, library[2] = {libC, libS};
     const float reference[2] = {Reference(cosq(__float128(x)), t.referenceMargin), Reference(sinq(__float128(x)), t.referenceMargin)};
