@@ -148,6 +148,9 @@ TEST_F(OutputFileTest, PipesAreWrittenDirectly) {
 
 // What went down a pipe cannot be taken back: the writer is told before it tries.
 TEST_F(OutputFileTest, PipesCannotSeek) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "the WebAssembly build has no threads to read the pipe";
+#endif
   const fs::path fifo = dir / "pipe";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::string received;

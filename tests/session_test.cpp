@@ -439,7 +439,10 @@ TEST_F(SessionTest, TheCommandLineRefusesWhatCannotBePlayedOrRecorded) {
     int code = 0;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(HandleCommandLine(int(argv.size()), argv.data(), &code));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), row.said);
+    const std::string said = testing::internal::GetCapturedStderr();
+#ifndef __EMSCRIPTEN__  // under Node the test cannot catch its own standard error
+    EXPECT_EQ(said, row.said);
+#endif
     EXPECT_EQ(code, 2);
     EXPECT_FALSE(Playing());
     EXPECT_FALSE(Recording());

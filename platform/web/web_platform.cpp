@@ -372,6 +372,9 @@ void PlatformPresent(PlatformWindow* window, const Bitmap& surface, uint64_t ver
   }
 }
 
+// A page's files live in memory: there is no disk to hand them to.
+bool PlatformSyncFile(std::FILE*) { return true; }
+
 bool PlatformReadClipboardText(std::string* text) {
   if (!web.clipboard) return false;
   *text = *web.clipboard;
