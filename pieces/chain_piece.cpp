@@ -1,9 +1,35 @@
 #include "pieces/chain_piece.h"
 
+#include <algorithm>
+
 #include "pieces/clock.h"
 #include "pieces/cursor.h"
 #include "render/stroke_font.h"
 #include "render/transform.h"
+#include "render/turn.h"
+
+namespace {
+
+bool SameBits(float a, float b) { return BitCast<uint32_t>(a) == BitCast<uint32_t>(b); }
+
+// Hands PrepareTurns the angles about x and z that the links from text[last] down to
+// text[last - count + 1] will turn to, in the order Draw turns to them.
+void PrepareLinkTurns(const char* text, int32_t last, int32_t count) {
+  float angles[kMaxPreparedTurns];
+  size_t n = 0;
+  float x = CurrentTransform().angleX, z = CurrentTransform().angleZ;
+  for (int32_t i = last; i > last - count && n + 2 <= kMaxPreparedTurns; --i) {
+    const float turn = text[i] == KEY_ENTER ? 180.0f * 1.0f : float(int8_t(text[i])) * 0.1f;  // as Rotate
+    const float nextX = x + turn, nextZ = z + turn;
+    if (!SameBits(nextX, x)) angles[n++] = nextX;
+    if (!SameBits(nextZ, z)) angles[n++] = nextZ;
+    x = nextX;
+    z = nextZ;
+  }
+  PrepareTurns(angles, n);
+}
+
+}  // namespace
 
 void ChainPiece::Draw() {
   TransformScope chain;
@@ -12,7 +38,9 @@ void ChainPiece::Draw() {
   TransformScope links;
   DrawCursor(ElapsedMs(), 0, -1, 0, 0.7f, 0, 0);
   // The most recent character first: every earlier one is turned by all the codes after it.
+  constexpr int32_t kAhead = int32_t(kMaxPreparedTurns / 2);
   for (int32_t i = state.textLength - 1; i >= 0; --i) {
+    if ((state.textLength - 1 - i) % kAhead == 0) PrepareLinkTurns(state.text, i, std::min(kAhead, i + 1));
     const char c = state.text[i];
     if (c == KEY_ENTER) {
       Rotate(180, 1, 0, 1);

@@ -4,10 +4,32 @@
 #include "pieces/cursor.h"
 #include "render/stroke_font.h"
 #include "render/transform.h"
+#include "render/turn.h"
 
 DrumPiece::DrumPiece() : Piece(kId) {
   for (DrumLetter& letter : state.letters) letter.used = 0;
 }
+
+namespace {
+
+// Hands PrepareTurns the angles about x that the used letters from letters[first] on will turn
+// to (the drum's angle plus the letter's), in the order Draw turns to them; returns how many
+// used letters that covers.
+int32_t PrepareLetterTurns(const DrumLetter* letters, int32_t first, int32_t count, float drumX) {
+  float angles[kMaxPreparedTurns];
+  size_t n = 0;
+  int32_t covered = 0;
+  for (int32_t i = first; i < count && n < kMaxPreparedTurns; ++i) {
+    if (!letters[i].used) continue;
+    const float x = drumX + letters[i].angle * 1.0f;  // as Rotate
+    if (BitCast<uint32_t>(x) != BitCast<uint32_t>(drumX)) angles[n++] = x;
+    ++covered;
+  }
+  PrepareTurns(angles, n);
+  return covered;
+}
+
+}  // namespace
 
 void DrumPiece::Draw() {
   PushTransform();
@@ -16,8 +38,13 @@ void DrumPiece::Draw() {
   Rotate(state.drumAngle, 1, 0, 0);
   // Every record is tested, in index order; a used one stands at a net turn of the drum angle
   // minus the drum angle at its typing.
-  for (const DrumLetter& letter : state.letters) {
+  const float drumX = CurrentTransform().angleX;
+  int32_t prepared = 0;  // used letters ahead whose turns are prepared
+  for (int32_t i = 0; i < kLetterCount; ++i) {
+    const DrumLetter& letter = state.letters[i];
     if (!letter.used) continue;
+    if (prepared == 0) prepared = PrepareLetterTurns(state.letters, i, kLetterCount, drumX);
+    --prepared;
     TransformScope place;
     Rotate(letter.angle, 1, 0, 0);
     Translate(letter.column, -9, 0);

@@ -38,6 +38,15 @@ constexpr TurnCache StartingTurns() {
 }
 TurnCache turnCache = StartingTurns();
 
+// The turns of the angles a piece said it will turn to next (PrepareTurns), in that order, and
+// the next one to be asked for.
+struct PreparedTurns {
+  size_t count = 0, next = 0;
+  uint32_t bits[kMaxPreparedTurns];
+  float cosines[kMaxPreparedTurns], sines[kMaxPreparedTurns];
+};
+PreparedTurns prepared;
+
 void TurnFor(float degrees, float& cosine, float& sine) {
   if (!renderShortcuts) {
     ComputeTurn(degrees, cosine, sine);
@@ -45,6 +54,12 @@ void TurnFor(float degrees, float& cosine, float& sine) {
   }
   uint32_t bits;
   std::memcpy(&bits, &degrees, sizeof bits);
+  if (prepared.next < prepared.count && prepared.bits[prepared.next] == bits) {
+    cosine = prepared.cosines[prepared.next];
+    sine = prepared.sines[prepared.next];
+    ++prepared.next;
+    return;
+  }
   TurnSlot& slot = turnCache[(bits * 0x9E3779B1u) >> (32 - kTurnCacheBits)];
   if (slot.bits != bits) {
     slot.bits = bits;
@@ -56,10 +71,22 @@ void TurnFor(float degrees, float& cosine, float& sine) {
 
 }  // namespace
 
+void PrepareTurns(const float* degrees, size_t count) {
+  prepared.count = prepared.next = 0;
+  if (!renderShortcuts) return;
+  float radians[kMaxPreparedTurns];
+  if (count > kMaxPreparedTurns) count = kMaxPreparedTurns;
+  for (size_t i = 0; i < count; ++i) radians[i] = degrees[i] * 0.017453293f;  // as ComputeTurn
+  TurnCosineSines(radians, count, prepared.cosines, prepared.sines);
+  std::memcpy(prepared.bits, degrees, count * sizeof *degrees);
+  prepared.count = count;
+}
+
 void ResetTransform() {
   renderer.transformState = kStartTransform;
   renderer.rotationCache = kStartRotation;
   renderer.transformDepth = 0;
+  prepared.count = prepared.next = 0;
 }
 
 void UpdateRotation() {

@@ -62,5 +62,14 @@ void ProjectPoint(Point3& point);
 void TransformProjectPoints(const float* xs, const float* ys, const float* zs, size_t count, float* outX, float* outY,
                             float* outZ);
 
+// Says which angles (in degrees) Rotate and SetTransform will turn to next, in the order they
+// will be turned to (an angle about x before one about y before one about z, as UpdateRotation
+// goes): their cosines and sines are then worked out together, several at a time, which is
+// faster than one at a time as each is needed. Only speed depends on it: an angle asked for out
+// of that order is worked out as usual. At most kMaxPreparedTurns are kept; a call forgets those
+// of the call before.
+constexpr size_t kMaxPreparedTurns = 512;
+void PrepareTurns(const float* degrees, size_t count);
+
 // The starting state: no translation or turn, unit scale, an empty stack.
 void ResetTransform();

@@ -17,6 +17,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "render/simd.h"
+
+#ifdef GLYPHORAMA_AVX2
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // ---- double-double arithmetic: hi + lo, |lo| at most half an ulp of hi
@@ -141,6 +147,9 @@ void ReduceExactly(float x, uint32_t& quadrant, Pair& r) {
 }
 
 constexpr uint32_t kBelowQuarterPi = 0x3F490FDA;  // the largest float below pi/4
+// The magnitudes whose cosine and sine the polynomials give: below, the argument is its own sine;
+// from 2^25 on, the quick reduction is not exact enough (and NaN and the infinities lie beyond).
+constexpr uint32_t kLeastPolynomial = 0x39800000, kLeastExactReduction = 0x4C000000;  // 2^-12, 2^25
 
 // ---- the fast values: minimax polynomials in double on |r| <= pi/4
 
@@ -239,7 +248,7 @@ void TurnCosineSine(float radians, float& cosine, float& sine, TurnTrace* trace)
     cosine = sine = float(d - d);
     return;
   }
-  if (magnitude < 0x39800000) {  // |radians| < 2^-12: cos within 2^-25 of 1, sin of radians
+  if (magnitude < kLeastPolynomial) {  // |radians| < 2^-12: cos within 2^-25 of 1, sin of radians
     cosine = 1;
     sine = radians;
     return;
@@ -248,7 +257,7 @@ void TurnCosineSine(float radians, float& cosine, float& sine, TurnTrace* trace)
   uint32_t quadrant = 0;
   double r = x;
   if (magnitude > kBelowQuarterPi) {
-    if (magnitude < 0x4C000000) {  // 2^25
+    if (magnitude < kLeastExactReduction) {
       r = ReduceQuickly(x, quadrant);
     } else {
       Pair exact;
@@ -283,4 +292,87 @@ void TurnCosineSine(float radians, float& cosine, float& sine, TurnTrace* trace)
     trace->undecided = undecided;
     trace->remainder = r;
   }
+}
+
+#ifdef GLYPHORAMA_AVX2
+namespace {
+
+// TurnCosineSine's quick path for four arguments at once, every double operation the same and in
+// the same order (a reduction of an argument below pi/4 gives the argument itself, as the scalar
+// code's r = x). The lanes that path does not settle (an argument below 2^-12 or from 2^25 on,
+// NaN, an infinity, or a value too near a midpoint of two floats) are left to TurnCosineSine.
+GLYPHORAMA_AVX2_TARGET void TurnFour(const float* radians, float* cosines, float* sines) {
+  const __m128i argument = _mm_loadu_si128(reinterpret_cast<const __m128i*>(radians));
+  const __m128i magnitude = _mm_and_si128(argument, _mm_set1_epi32(0x7FFFFFFF));
+  const __m128i quick = _mm_and_si128(_mm_cmpgt_epi32(magnitude, _mm_set1_epi32(int32_t(kLeastPolynomial) - 1)),
+                                      _mm_cmpgt_epi32(_mm_set1_epi32(int32_t(kLeastExactReduction)), magnitude));
+  const __m256d x = _mm256_cvtps_pd(_mm_castsi128_ps(magnitude));
+
+  // ReduceQuickly
+  const __m256d shifter = _mm256_set1_pd(0x1.8p52);
+  const __m256d shifted = _mm256_add_pd(_mm256_mul_pd(x, _mm256_set1_pd(0x1.45f306dc9c883p-1)), shifter);
+  const __m256d k = _mm256_sub_pd(shifted, shifter);
+  const __m256d t = _mm256_sub_pd(_mm256_sub_pd(x, _mm256_mul_pd(k, _mm256_set1_pd(kP1))),
+                                  _mm256_mul_pd(k, _mm256_set1_pd(kP2)));
+  const __m256d signBit = _mm256_set1_pd(-0.0);
+  const __m256d b = _mm256_xor_pd(_mm256_mul_pd(k, _mm256_set1_pd(kP3High)), signBit);
+  const __m256d sum = _mm256_add_pd(t, b), bb = _mm256_sub_pd(sum, t);
+  const __m256d low = _mm256_add_pd(_mm256_sub_pd(t, _mm256_sub_pd(sum, bb)), _mm256_sub_pd(b, bb));
+  const __m256d r = _mm256_add_pd(
+      sum, _mm256_sub_pd(_mm256_sub_pd(low, _mm256_mul_pd(k, _mm256_set1_pd(kP3Low))), _mm256_mul_pd(k, _mm256_set1_pd(kP4))));
+
+  // SinPolynomial and CosPolynomial
+  const __m256d z = _mm256_mul_pd(r, r);
+  __m256d sinSum = _mm256_set1_pd(kS[5]), cosSum = _mm256_set1_pd(kC[5]);
+  for (int i = 4; i >= 0; --i) {
+    sinSum = _mm256_add_pd(_mm256_set1_pd(kS[i]), _mm256_mul_pd(z, sinSum));
+    cosSum = _mm256_add_pd(_mm256_set1_pd(kC[i]), _mm256_mul_pd(z, cosSum));
+  }
+  const __m256d sinR = _mm256_add_pd(r, _mm256_mul_pd(_mm256_mul_pd(r, z), sinSum));
+  const __m256d cosR = _mm256_add_pd(_mm256_sub_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(_mm256_set1_pd(0.5), z)),
+                                     _mm256_mul_pd(_mm256_mul_pd(z, z), cosSum));
+
+  // RoundsSafely: unsafe when the dropped bits lie within 256 of the midpoint
+  const __m256i dropped = _mm256_set1_epi64x(int64_t(kDropped));
+  const __m256i below = _mm256_set1_epi64x(int64_t(kMidpoint) - 257), above = _mm256_set1_epi64x(int64_t(kMidpoint) + 257);
+  const __m256i cosDropped = _mm256_and_si256(_mm256_castpd_si256(cosR), dropped);
+  const __m256i sinDropped = _mm256_and_si256(_mm256_castpd_si256(sinR), dropped);
+  const __m256i unsafe =
+      _mm256_or_si256(_mm256_and_si256(_mm256_cmpgt_epi64(cosDropped, below), _mm256_cmpgt_epi64(above, cosDropped)),
+                      _mm256_and_si256(_mm256_cmpgt_epi64(sinDropped, below), _mm256_cmpgt_epi64(above, sinDropped)));
+  // The low 32 bits of each 64-bit lane, as four 32-bit lanes: the quadrant and the unsafe mask.
+  const __m256i lowHalves = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  const __m128i quadrant =
+      _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(shifted), lowHalves));
+  const __m128i settled =
+      _mm_andnot_si128(_mm256_castsi256_si128(_mm256_permutevar8x32_epi32(unsafe, lowHalves)), quick);
+
+  // cos and sin of x from those of r by the quadrant, and the sine's sign from the argument's
+  const __m128 c = _mm256_cvtpd_ps(cosR), s = _mm256_cvtpd_ps(sinR);
+  const __m128 swap = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(quadrant, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
+  const __m128 sinX = _mm_or_ps(_mm_and_ps(swap, c), _mm_andnot_ps(swap, s));
+  const __m128 cosX = _mm_or_ps(_mm_and_ps(swap, s), _mm_andnot_ps(swap, c));
+  const __m128i sinSign = _mm_xor_si128(_mm_slli_epi32(_mm_and_si128(quadrant, _mm_set1_epi32(2)), 30),
+                                        _mm_and_si128(argument, _mm_set1_epi32(INT32_MIN)));
+  const __m128i cosSign =
+      _mm_slli_epi32(_mm_and_si128(_mm_add_epi32(quadrant, _mm_set1_epi32(1)), _mm_set1_epi32(2)), 30);
+  _mm_storeu_ps(cosines, _mm_xor_ps(cosX, _mm_castsi128_ps(cosSign)));
+  _mm_storeu_ps(sines, _mm_xor_ps(sinX, _mm_castsi128_ps(sinSign)));
+
+  const int unsettled = ~_mm_movemask_ps(_mm_castsi128_ps(settled)) & 15;
+  for (int lane = 0; lane < 4; ++lane)
+    if (unsettled & (1 << lane)) TurnCosineSine(radians[lane], cosines[lane], sines[lane]);
+}
+
+}  // namespace
+#endif
+
+void TurnCosineSines(const float* radians, size_t count, float* cosines, float* sines) {
+  size_t i = 0;
+#ifdef GLYPHORAMA_AVX2
+  static const bool avx2 = ProcessorHasAvx2();
+  if (avx2)
+    for (; i + 4 <= count; i += 4) TurnFour(radians + i, cosines + i, sines + i);
+#endif
+  for (; i < count; ++i) TurnCosineSine(radians[i], cosines[i], sines[i]);
 }

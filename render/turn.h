@@ -14,6 +14,7 @@
 // give NaN.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 // A value's bits as another type of the same size (std::bit_cast, which not every standard
@@ -35,3 +36,8 @@ struct TurnTrace {
 };
 
 void TurnCosineSine(float radians, float& cosine, float& sine, TurnTrace* trace = nullptr);
+
+// TurnCosineSine of `count` arguments, the same bits for each, computed several at a time: the
+// arguments' arithmetic is independent, so it runs side by side (four to a vector where the
+// processor has AVX2) instead of one argument waiting on the one before.
+void TurnCosineSines(const float* radians, size_t count, float* cosines, float* sines);

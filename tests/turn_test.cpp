@@ -4,11 +4,13 @@
 // (Linux), millions of arguments are also checked against cosq and sinq.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "render/turn.h"
 
@@ -80,6 +82,33 @@ TEST(TurnTest, NaNAndInfinitiesGiveNaN) {
     float c = 0, s = 0;
     TurnCosineSine(x, c, s);
     EXPECT_TRUE(std::isnan(c) && std::isnan(s)) << x;
+  }
+}
+
+// Worked out several at a time, every argument's cosine and sine keep their bits: the table, NaN,
+// the infinities, the edges of the quick path, and patterns spread over every exponent and both
+// signs, in runs of uneven lengths so that every lane and the tail take each kind.
+TEST(TurnTest, ManyAtOnceGiveTheSameBits) {
+  std::vector<float> xs;
+  for (const TurnCase& t : kTurns) xs.push_back(t.radians);
+  for (const float x : {std::nanf(""), -std::nanf(""), INFINITY, -INFINITY}) xs.push_back(x);
+  for (const uint32_t edge : {0x39800000u, 0x3F490FDAu, 0x3F490FDBu, 0x4C000000u})
+    for (const uint32_t sign : {0u, 0x80000000u})
+      for (const uint32_t bits : {edge - 1, edge, edge + 1}) xs.push_back(BitCast<float>(bits | sign));
+  for (uint32_t i = 0; i < (1u << 18); ++i) xs.push_back(BitCast<float>(i * 16384u + ((i * 2654435761u) >> 18)));
+  for (int32_t ms = 0; ms < 100000; ++ms) xs.push_back(float(ms) * 0.02f * 2.2f * 0.017453293f);
+  std::vector<float> cosines(xs.size()), sines(xs.size());
+  for (size_t at = 0, run = 1; at < xs.size(); at += run, run = run % 13 + 1)
+    TurnCosineSines(xs.data() + at, std::min(run, xs.size() - at), cosines.data() + at, sines.data() + at);
+  int wrong = 0;
+  for (size_t i = 0; i < xs.size() && wrong < 10; ++i) {
+    float c, s;
+    TurnCosineSine(xs[i], c, s);
+    if (BitCast<uint32_t>(c) != BitCast<uint32_t>(cosines[i]) || BitCast<uint32_t>(s) != BitCast<uint32_t>(sines[i])) {
+      ++wrong;
+      ADD_FAILURE() << "x " << Hex(xs[i]) << ": cos " << Hex(cosines[i]) << " want " << Hex(c) << ", sin "
+                    << Hex(sines[i]) << " want " << Hex(s);
+    }
   }
 }
 

@@ -6,7 +6,8 @@
 // For every finite float x it compares TurnCosineSine(x) with float(std::cos(double(x))) and
 // float(std::sin(double(x))), the values the program used before; wherever they differ, and
 // wherever the double-double series decided, it checks both against cosq and sinq rounded to
-// float. It counts the differences for all floats and for |x| < 2^25 radians, the angles the
+// float. It also works every float out again several at a time (TurnCosineSines), which must give
+// the same bits. It counts the differences for all floats and for |x| < 2^25 radians, the angles the
 // pieces reach, and prints the first ones. NaN and infinite x give NaN both ways and are counted
 // apart. Exits 1 when the program's value is ever not the reference's or the series was
 // undecided. Linux with GCC only (glibc for the old values, libquadmath for the reference).
@@ -37,7 +38,7 @@ struct Difference {
 struct Tally {
   uint64_t checked = 0, nonFinite = 0, nanBitsDiffer = 0;
   uint64_t differ[2] = {}, differNear[2] = {};  // [cosine, sine]: all, and |x| < 2^25
-  uint64_t libraryWrong = 0, oursWrong = 0, precise = 0, undecided = 0;
+  uint64_t libraryWrong = 0, oursWrong = 0, precise = 0, undecided = 0, manyAtOnceDiffer = 0;
   double smallestRemainder[2] = {1, 1};  // |x| < 2^25, and beyond
   float smallestRemainderAt[2] = {};
   double referenceMargin = 1;  // the reference's least distance from a float midpoint, relative
@@ -53,6 +54,7 @@ struct Tally {
     oursWrong += t.oursWrong;
     precise += t.precise;
     undecided += t.undecided;
+    manyAtOnceDiffer += t.manyAtOnceDiffer;
     for (int i = 0; i < 2; ++i)
       if (t.smallestRemainder[i] < smallestRemainder[i]) smallestRemainder[i] = t.smallestRemainder[i], smallestRemainderAt[i] = t.smallestRemainderAt[i];
     referenceMargin = std::min(referenceMargin, t.referenceMargin);
@@ -71,11 +73,23 @@ float Reference(__float128 v, double& margin) {
 }
 
 void Check(uint64_t begin, uint64_t end, uint64_t step, Tally& t) {
+  constexpr size_t kRun = 64;
+  float runX[kRun], runC[kRun], runS[kRun];
+  size_t inRun = kRun;
   for (uint64_t i = begin; i < end; i += step) {
+    if (inRun == kRun) {  // the next run of arguments, worked out together
+      size_t n = 0;
+      for (uint64_t j = i; j < end && n < kRun; j += step) runX[n++] = BitCast<float>(uint32_t(j));
+      TurnCosineSines(runX, n, runC, runS);
+      inRun = 0;
+    }
     const float x = BitCast<float>(uint32_t(i));
     float c, s;
     TurnTrace trace;
     TurnCosineSine(x, c, s, &trace);
+    if (BitCast<uint32_t>(c) != BitCast<uint32_t>(runC[inRun]) || BitCast<uint32_t>(s) != BitCast<uint32_t>(runS[inRun]))
+      ++t.manyAtOnceDiffer;
+    ++inRun;
     const float libC = float(std::cos(double(x))), libS = float(std::sin(double(x)));
     ++t.checked;
     if (!std::isfinite(x)) {
@@ -149,7 +163,9 @@ int main(int argc, char** argv) {
   std::printf("decided by the series, first ones:");
   for (float x : t.preciseAt) std::printf(" %a", double(x));
   std::printf("\n");
-  const bool ok = t.oursWrong == 0 && t.undecided == 0;
-  std::printf("%s\n", ok ? "every value checked is correctly rounded" : "FAILED: a value is not correctly rounded");
+  std::printf("worked out several at a time, different bits: %llu\n", (unsigned long long)t.manyAtOnceDiffer);
+  const bool ok = t.oursWrong == 0 && t.undecided == 0 && t.manyAtOnceDiffer == 0;
+  std::printf("%s\n", ok ? "every value checked is correctly rounded, alone and several at a time"
+                          : "FAILED: a value is not correctly rounded, or not the same several at a time");
   return ok ? 0 : 1;
 }
