@@ -7,6 +7,7 @@
 #include "render/primitives.h"
 #include "render/stroke_font.h"
 #include "render/transform.h"
+#include "render/turn.h"
 
 namespace {
 
@@ -85,7 +86,17 @@ void AnnotatePiece::Draw() {
   }
   PopTransform();
 
+  const float columnX = CurrentTransform().angleX;
   for (int32_t i = 0; i < state.textLength; ++i) {
+    if (i % int32_t(kMaxPreparedTurns) == 0) {  // the turns of the characters ahead, together
+      float angles[kMaxPreparedTurns];
+      size_t count = 0;
+      for (int32_t j = i; j < state.textLength && j < i + int32_t(kMaxPreparedTurns); ++j) {
+        const float x = columnX + float(20 * j) * 1.0f;  // as Rotate; an unchanged angle is not turned to
+        if (BitCast<uint32_t>(x) != BitCast<uint32_t>(columnX)) angles[count++] = x;
+      }
+      PrepareTurns(angles, count);
+    }
     PushTransform();
     Rotate(float(20 * i), 1, 0, 0);
     DrawGlyph(state.text[i]);
