@@ -14,7 +14,9 @@ mergeInto(LibraryManager.library, {
   web_start_page__deps: ['$WebPage', 'malloc', 'free'],
   web_start_page: function() {
     var canvas = WebPage.canvas = document.getElementById('screen');
-    WebPage.context = canvas.getContext('2d', {alpha: false});
+    // Desynchronized: the canvas hands its changes to the compositor itself, without the page's
+    // rendering update for each frame (that update was most of the browser's work per frame).
+    WebPage.context = canvas.getContext('2d', {alpha: false, desynchronized: true});
     canvas.focus();
     // Ctrl+V's text: the browser hands it over in the paste event that follows the key.
     document.addEventListener('paste', function(e) {

@@ -7,8 +7,8 @@
 // The shell's loop and its busy waits run as they are: where the program would spin, the page
 // yields to the browser (Asyncify unwinds the few functions between main and the wait and winds
 // them up again), so the page stays alive and the clocks run on:
-//   - a turn that finds no input waits for the next one at most 1 ms (the browser's timers make
-//     it about 4), ended at once by input;
+//   - a turn that finds no input waits until the next frame is due, ended at once by input
+//     (a turn between frames would change nothing: the pieces draw only in frames);
 //   - a spin of a busy wait (the slide, the hold after it) yields for about the same;
 //   - the first present while a key is handled (the thick frame of Ctrl+S) waits until the
 //     browser has shown it, since a browser shows only what a canvas holds when it paints.
@@ -227,6 +227,16 @@ void ChangedColumns(const Bitmap& surface, const Bitmap& shown, int32_t firstRow
   endColumn = first < end ? int32_t(std::min(end * 8, size_t(surface.width))) : 0;
 }
 
+// How long a turn without input may wait: until the next frame is due, or the held Ctrl+V
+// gives up on its paste event. No piece does anything between frames but on input, so a turn
+// before then would change nothing; a switch of pieces waiting for its slide goes on at once.
+int32_t IdleWaitMs() {
+  if (shell.nextPiece) return 0;
+  int32_t ms = int32_t(shell.frameClock + kFrameMs - PlatformTickCount());
+  if (web.heldPaste) ms = std::min(ms, int32_t(web.heldSince + kPasteWaitMs - emscripten_get_now()) + 1);
+  return std::clamp(ms, 0, int32_t(kFrameMs));
+}
+
 void ResetSession() {
   web.queue.clear();
   web.quitCode.reset();
@@ -304,10 +314,10 @@ bool PlatformGetMessage(PlatformMessage* out) {
       *out = entry.message;
       return true;
     }
-    // Nothing waiting: the browser runs for a moment, and input ends the wait. Then a paint
-    // message, as the never validated window keeps asking for one.
+    // Nothing waiting: the browser runs until the turn could change something, and input ends
+    // the wait sooner. Then a paint message, as the never validated window keeps asking for one.
     if (!waited) {
-      web_wait(1, 1);
+      web_wait(IdleWaitMs(), 1);
       waited = true;
       continue;
     }
