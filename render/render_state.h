@@ -24,8 +24,9 @@ constexpr RotationCache kStartRotation = {1, 0, 1, 0, 1, 0, 0, 0, 0};
 
 struct RenderState {
   // The surface: W x H one-bit pixels. The bitmap is empty when W or H is 0 or the pixels could
-  // not be had. Lines drawn lately may still wait in surfaceLines: read the pixels through
-  // SurfacePixels().
+  // not be had. Lines drawn lately may still wait in surfaceLines, or be drawn by its render
+  // thread: read the pixels through SurfacePixels(), and let surfaceLines wait (Draw or Drop)
+  // before anything else touches the bitmap.
   int32_t surfaceWidth = 0, surfaceHeight = 0;
   Bitmap surfaceBitmap;
   LineQueue surfaceLines;

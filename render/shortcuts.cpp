@@ -5,3 +5,4 @@
 
 bool renderShortcuts = true;
 bool renderWideVectors = ProcessorHasAvx2();
+bool renderSecondThread = true;

@@ -1,0 +1,84 @@
+// The render thread: batches of lines drawn onto their bitmaps by a second thread, one batch
+// after another in the order they were handed over, while the main thread goes on working out
+// the next ones. The pixels are those the main thread would set: one thread draws every batch,
+// in order, with the same RasterLines.
+//
+// Whether there is one is decided here, in one place:
+//   GLYPHORAMA_RENDER_THREAD  defined where the program may start threads: everywhere but the
+//                             WebAssembly build, which is built without them.
+// and RenderThreadUseful() adds the processor: a second thread only pays where a second core is.
+#pragma once
+
+#include <cstddef>
+
+#include "render/bitmap.h"
+
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#define GLYPHORAMA_RENDER_THREAD 1
+#endif
+
+#ifdef GLYPHORAMA_RENDER_THREAD
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
+
+// Whether a render thread can be had and would help: threads built in, more than one core.
+bool RenderThreadUseful();
+
+#ifdef GLYPHORAMA_RENDER_THREAD
+
+class RenderThread {
+ public:
+  // Lines a batch holds, and batches handed over but not yet drawn, the one being drawn included:
+  // the main thread fills one batch while up to kRing - 1 wait or are drawn.
+  static constexpr size_t kLines = 1024;
+  static constexpr size_t kRing = 4;
+
+  struct Batch {
+    Bitmap* bitmap;
+    bool white;
+    size_t count;
+    PixelPoint from[kLines], to[kLines];
+  };
+
+  // Starts the thread.
+  RenderThread();
+  // Draws what was handed over, then ends the thread.
+  ~RenderThread();
+  RenderThread(const RenderThread&) = delete;
+  RenderThread& operator=(const RenderThread&) = delete;
+
+  // The batch to fill next; it stays the same until Hand. Waits while every other batch of the
+  // ring is still to be drawn.
+  Batch& Next();
+  // Hands Next() over, with its bitmap, colour and count set.
+  void Hand();
+  // Waits until every batch handed over is drawn: then the bitmaps may be read, written,
+  // reallocated or freed.
+  void Wait();
+
+ private:
+  void Run();
+  // Returns when ready() holds: first a short spin (the other thread is usually microseconds
+  // away), then asleep until the other thread wakes this one.
+  template <typename Ready>
+  void Await(std::atomic<bool>& asleep, Ready ready);
+  // Wakes a thread that sleeps in Await.
+  void Wake(std::atomic<bool>& asleep);
+
+  Batch ring_[kRing];
+  std::atomic<size_t> handed_{0}, drawn_{0};  // batches handed over and drawn, ever
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> mainAsleep_{false}, workerAsleep_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::thread thread_;
+};
+
+#else
+
+class RenderThread {};  // never made
+
+#endif
