@@ -69,9 +69,29 @@ void RenderThread::Wake(std::atomic<bool>& asleep) {
   wake_.notify_all();
 }
 
+bool RenderThread::DrawOldest() {
+  // claimed_ equal to drawn_: no batch is being drawn, and the oldest is free to claim.
+  size_t oldest = drawn_.load();
+  if (oldest == handed_.load() || !claimed_.compare_exchange_strong(oldest, oldest + 1)) return false;
+  Batch& batch = ring_[oldest % kRing];
+  RasterLines(*batch.bitmap, batch.white, batch.from, batch.to, batch.count);
+  drawn_.store(oldest + 1);
+  return true;
+}
+
+template <typename Done>
+void RenderThread::MainAwait(Done done) {
+  while (!done()) {
+    if (DrawOldest()) continue;
+    // The render thread draws the oldest batch: wait until it is drawn.
+    const size_t drawing = drawn_.load();
+    Await(mainAsleep_, [&] { return drawn_.load() != drawing || claimed_.load() == drawing; });
+  }
+}
+
 RenderThread::Batch& RenderThread::Next() {
   const size_t next = handed_.load(std::memory_order_relaxed);
-  Await(mainAsleep_, [&] { return next - drawn_.load() < kRing; });
+  MainAwait([&] { return next - drawn_.load() < kRing; });
   return ring_[next % kRing];
 }
 
@@ -82,17 +102,17 @@ void RenderThread::Hand() {
 
 void RenderThread::Wait() {
   const size_t handed = handed_.load(std::memory_order_relaxed);
-  Await(mainAsleep_, [&] { return drawn_.load() == handed; });
+  MainAwait([&] { return drawn_.load() == handed; });
 }
 
 void RenderThread::Run() {
-  for (size_t drawn = 0;; ++drawn) {
-    Await(workerAsleep_, [&] { return handed_.load() != drawn || stop_.load(); });
-    if (handed_.load() == drawn) return;  // stopped, nothing left
-    Batch& batch = ring_[drawn % kRing];
-    RasterLines(*batch.bitmap, batch.white, batch.from, batch.to, batch.count);
-    drawn_.store(drawn + 1);
-    Wake(mainAsleep_);
+  for (;;) {
+    Await(workerAsleep_, [&] { return claimed_.load() != handed_.load() || stop_.load(); });
+    if (claimed_.load() == handed_.load()) return;  // stopped, nothing left
+    if (DrawOldest())
+      Wake(mainAsleep_);
+    else
+      std::this_thread::yield();  // the main thread draws the oldest batch
   }
 }
 

@@ -1,7 +1,9 @@
 // The render thread: batches of lines drawn onto their bitmaps by a second thread, one batch
 // after another in the order they were handed over, while the main thread goes on working out
-// the next ones. The pixels are those the main thread would set: one thread draws every batch,
-// in order, with the same RasterLines.
+// the next ones. When the main thread has to wait for them (every batch of the ring taken, or
+// the lines wanted), it draws those the render thread has not started itself, so that a thread
+// slow to wake or without a core of its own costs no more than drawing on one thread. The pixels
+// are those of one thread: one batch at a time, in order, with the same RasterLines.
 //
 // Whether there is one is decided here, in one place:
 //   GLYPHORAMA_RENDER_THREAD  defined where the program may start threads: everywhere but the
@@ -61,6 +63,13 @@ class RenderThread {
 
  private:
   void Run();
+  // Draws the oldest batch not yet drawn, on the calling thread, unless there is none or the
+  // other thread is drawing one (batches are drawn one at a time, in order): whether it drew.
+  bool DrawOldest();
+  // Returns when done() holds; meanwhile the main thread draws the batches that the render
+  // thread has not started (it may be slow to wake, or have no core to itself).
+  template <typename Done>
+  void MainAwait(Done done);
   // Returns when ready() holds: first a short spin (the other thread is usually microseconds
   // away), then asleep until the other thread wakes this one.
   template <typename Ready>
@@ -69,7 +78,9 @@ class RenderThread {
   void Wake(std::atomic<bool>& asleep);
 
   Batch ring_[kRing];
-  std::atomic<size_t> handed_{0}, drawn_{0};  // batches handed over and drawn, ever
+  // Batches handed over, claimed by a thread to be drawn, and drawn, ever; claimed_ is drawn_,
+  // or drawn_ + 1 while a batch is being drawn.
+  std::atomic<size_t> handed_{0}, claimed_{0}, drawn_{0};
   std::atomic<bool> stop_{false};
   std::atomic<bool> mainAsleep_{false}, workerAsleep_{false};
   std::mutex mutex_;
