@@ -11,19 +11,22 @@
 //   of_budget   frame_ms over the goal
 //   piece_MB    the heap the piece holds in this state (its object and, for the tree, its nodes)
 // Also: the present beside a memset of the same 32-bit frame, and a paste of 70,000 full stops
-// into the launch piece. Run: scripts/bench
+// into the launch piece. Run: scripts/bench; with FRAMES_ONE_THREAD set in the environment, every
+// line is drawn on the main thread.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "pieces/launch_piece.h"
 #include "platform/expand_surface.h"
 #include "platform/headless/headless_platform.h"
+#include "render/shortcuts.h"
 #include "render/surface.h"
 #include "shell/shell.h"
 #include "tests/support/heavy_states.h"
@@ -59,6 +62,7 @@ struct Screen {
 
 void StartRenderer(int32_t width, int32_t height) {
   ShutdownRenderer();
+  renderSecondThread = std::getenv("FRAMES_ONE_THREAD") == nullptr;
   HeadlessReset({width, height, 0});
   ResizeSurface(width, height);
   InitRenderer();

@@ -44,7 +44,7 @@ static_assert(RenderThread::kLines >= LineQueue::kCapacity, "a render thread's b
 
 void LineQueue::Send() {
   if (count_ == 0) return;
-  if (thread_ && renderShortcuts) {
+  if (thread_ && renderShortcuts && thread_->Helps()) {
     RenderThread::Batch& batch = thread_->Next();
     batch.bitmap = bitmap_;
     batch.white = white_;
@@ -54,7 +54,10 @@ void LineQueue::Send() {
     from_ = next.from;
     to_ = next.to;
   } else {
-    if (thread_) thread_->Wait();
+    if (thread_) {
+      thread_->Wait();
+      if (!thread_->Helps()) thread_->DrewOne();
+    }
     RasterLines(*bitmap_, white_, from_, to_, count_);
   }
   count_ = 0;

@@ -1,6 +1,8 @@
 // RenderThread; see render_thread.h.
 #include "render/render_thread.h"
 
+#include <algorithm>
+
 #include "render/line_batch.h"
 #include "render/simd.h"
 
@@ -9,8 +11,6 @@
 bool RenderThreadUseful() { return false; }
 
 #else
-
-#include <chrono>
 
 bool RenderThreadUseful() {
   static const bool useful = std::thread::hardware_concurrency() > 1;
@@ -33,7 +33,7 @@ void Relax() {
 
 }  // namespace
 
-RenderThread::RenderThread() : thread_([this] { Run(); }) {}
+RenderThread::RenderThread() : lookedAt_(std::chrono::steady_clock::now()), thread_([this] { Run(); }) {}
 
 RenderThread::~RenderThread() {
   Wait();
@@ -84,9 +84,26 @@ void RenderThread::MainAwait(Done done) {
   while (!done()) {
     if (DrawOldest()) continue;
     // The render thread draws the oldest batch: wait until it is drawn.
+    const auto start = std::chrono::steady_clock::now();
     const size_t drawing = drawn_.load();
     Await(mainAsleep_, [&] { return drawn_.load() != drawing || claimed_.load() == drawing; });
+    waited_ += std::chrono::steady_clock::now() - start;
   }
+}
+
+void RenderThread::Look() {
+  const size_t handed = handed_.load(std::memory_order_relaxed);
+  if (handed - handedAtLook_ < kLookEvery) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (waited_ * 10 > now - lookedAt_) {
+    pause_ = nextPause_;
+    nextPause_ = std::min(nextPause_ * 2, kLastPause);
+  } else {
+    nextPause_ = kFirstPause;
+  }
+  lookedAt_ = now;
+  handedAtLook_ = handed;
+  waited_ = {};
 }
 
 RenderThread::Batch& RenderThread::Next() {
@@ -103,6 +120,7 @@ void RenderThread::Hand() {
 void RenderThread::Wait() {
   const size_t handed = handed_.load(std::memory_order_relaxed);
   MainAwait([&] { return drawn_.load() == handed; });
+  Look();
 }
 
 void RenderThread::Run() {

@@ -21,6 +21,7 @@
 
 #ifdef GLYPHORAMA_RENDER_THREAD
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -61,6 +62,15 @@ class RenderThread {
   // reallocated or freed.
   void Wait();
 
+  // Whether batches are worth handing over now. On a machine whose cores are all busy the render
+  // thread gets little time, and the main thread would spend its own waiting for it: when the
+  // main thread waited for a tenth of the time since the last look, batches are drawn on the
+  // main thread for a while (256 of them, twice as many each time it fails again, at most
+  // 65,536), then handed over again to see. The caller draws a batch itself when not, and says
+  // so with DrewOne.
+  bool Helps() const { return pause_ == 0; }
+  void DrewOne() { --pause_; }
+
  private:
   void Run();
   // Draws the oldest batch not yet drawn, on the calling thread, unless there is none or the
@@ -77,7 +87,17 @@ class RenderThread {
   // Wakes a thread that sleeps in Await.
   void Wake(std::atomic<bool>& asleep);
 
+  // Looks at the waiting since the last look, at most once every kLookEvery batches handed over.
+  void Look();
+
   Batch ring_[kRing];
+  // The main thread's own: batches to draw before handing over again, the next such pause, and
+  // since the last look its time, the batches handed over then and the time spent waiting.
+  size_t pause_ = 0, nextPause_ = kFirstPause;
+  std::chrono::steady_clock::time_point lookedAt_;
+  size_t handedAtLook_ = 0;
+  std::chrono::steady_clock::duration waited_{};
+  static constexpr size_t kFirstPause = 256, kLastPause = 65536, kLookEvery = 64;
   // Batches handed over, claimed by a thread to be drawn, and drawn, ever; claimed_ is drawn_,
   // or drawn_ + 1 while a batch is being drawn.
   std::atomic<size_t> handed_{0}, claimed_{0}, drawn_{0};
