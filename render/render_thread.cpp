@@ -82,7 +82,10 @@ bool RenderThread::DrawOldest() {
 template <typename Done>
 void RenderThread::MainAwait(Done done) {
   while (!done()) {
-    if (DrawOldest()) continue;
+    if (DrawOldest()) {
+      ++drewHere_;
+      continue;
+    }
     // The render thread draws the oldest batch: wait until it is drawn.
     const auto start = std::chrono::steady_clock::now();
     const size_t drawing = drawn_.load();
@@ -95,7 +98,7 @@ void RenderThread::Look() {
   const size_t handed = handed_.load(std::memory_order_relaxed);
   if (handed - handedAtLook_ < kLookEvery) return;
   const auto now = std::chrono::steady_clock::now();
-  if (waited_ * 10 > now - lookedAt_) {
+  if (waited_ * 10 > now - lookedAt_ || drewHere_ * 2 > handed - handedAtLook_) {
     pause_ = nextPause_;
     nextPause_ = std::min(nextPause_ * 2, kLastPause);
   } else {
@@ -104,6 +107,7 @@ void RenderThread::Look() {
   lookedAt_ = now;
   handedAtLook_ = handed;
   waited_ = {};
+  drewHere_ = 0;
 }
 
 RenderThread::Batch& RenderThread::Next() {

@@ -63,10 +63,11 @@ class RenderThread {
   void Wait();
 
   // Whether batches are worth handing over now. On a machine whose cores are all busy the render
-  // thread gets little time, and the main thread would spend its own waiting for it: when the
-  // main thread waited for a tenth of the time since the last look, batches are drawn on the
-  // main thread for a while (256 of them, twice as many each time it fails again, at most
-  // 65,536), then handed over again to see. The caller draws a batch itself when not, and says
+  // thread gets little time, and the main thread would spend its own waiting for it or drawing
+  // the batches after all: when since the last look the main thread waited for a tenth of the
+  // time or drew half the batches handed over, batches are drawn on the main thread for a while
+  // (256 of them, twice as many each time it fails again, at most 65,536), then handed over again
+  // to see. The caller draws a batch itself when not, and says
   // so with DrewOne.
   bool Helps() const { return pause_ == 0; }
   void DrewOne() { --pause_; }
@@ -92,8 +93,9 @@ class RenderThread {
 
   Batch ring_[kRing];
   // The main thread's own: batches to draw before handing over again, the next such pause, and
-  // since the last look its time, the batches handed over then and the time spent waiting.
-  size_t pause_ = 0, nextPause_ = kFirstPause;
+  // since the last look its time, the batches handed over then, the time spent waiting and the
+  // batches handed over that it drew itself.
+  size_t pause_ = 0, nextPause_ = kFirstPause, drewHere_ = 0;
   std::chrono::steady_clock::time_point lookedAt_;
   size_t handedAtLook_ = 0;
   std::chrono::steady_clock::duration waited_{};
