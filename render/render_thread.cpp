@@ -21,7 +21,7 @@ namespace {
 
 // How long a waiting thread spins before it sleeps: longer than the main thread usually takes
 // to fill a batch, so that the render thread is rarely woken by a system call.
-constexpr auto kSpin = std::chrono::microseconds(50);
+constexpr auto kSpin = std::chrono::microseconds(500);
 
 void Relax() {
 #ifdef GLYPHORAMA_SSE2
@@ -57,13 +57,17 @@ void RenderThread::Await(std::atomic<bool>& asleep, Ready ready) {
   // every access sequentially consistent: either the sleeper sees ready() or the waker sees it
   // asleep.
   std::unique_lock<std::mutex> lock(mutex_);
-  asleep.store(true);
-  while (!ready()) wake_.wait(lock);
+  for (;;) {
+    asleep.store(true);
+    if (ready()) break;
+    wake_.wait(lock);
+  }
   asleep.store(false);
 }
 
 void RenderThread::Wake(std::atomic<bool>& asleep) {
-  if (!asleep.load()) return;
+  // One waker calls: the others find the sleeper awake.
+  if (!asleep.exchange(false)) return;
   // Taken and let go: the sleeper is then inside wait() or has seen ready().
   { std::lock_guard<std::mutex> lock(mutex_); }
   wake_.notify_all();
