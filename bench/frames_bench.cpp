@@ -1,7 +1,7 @@
 // Whole frames of every piece's heaviest state, as the shell draws them: clear the surface, the
 // piece's Draw, and the present as the SDL platform does it (the one-bit surface expanded into a
-// 32-bit buffer the size of the screen, every row), the lines drawn on the render thread where
-// there is a second core. One frame per iteration, at 1920 x 1080 and 3840 x 2160. Counters are medians over the frames:
+// 32-bit buffer the size of the screen, every row). One frame per iteration, at 1920 x 1080 and
+// 3840 x 2160. Counters are medians over the frames:
 //   frame_ms    clear + draw + present; the frame clock allows 60, the goal is 16 (33 at 3840)
 //   main_cpu_ms the main thread's processor time in the frame (the render thread draws lines
 //               beside it where there is a second core)
@@ -11,8 +11,8 @@
 //   of_budget   frame_ms over the goal
 //   piece_MB    the heap the piece holds in this state (its object and, for the tree, its nodes)
 // Also: the present beside a memset of the same 32-bit frame, and a paste of 70,000 full stops
-// into the launch piece. Run: scripts/bench; with FRAMES_ONE_THREAD set in the environment, every
-// line is drawn on the main thread.
+// into the launch piece. Run: scripts/bench; with FRAMES_RENDER_THREAD set in the environment, the
+// lines are drawn on the render thread.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <time.h>
@@ -62,7 +62,7 @@ struct Screen {
 
 void StartRenderer(int32_t width, int32_t height) {
   ShutdownRenderer();
-  renderSecondThread = std::getenv("FRAMES_ONE_THREAD") == nullptr;
+  renderSecondThread = std::getenv("FRAMES_RENDER_THREAD") != nullptr;
   HeadlessReset({width, height, 0});
   ResizeSurface(width, height);
   InitRenderer();

@@ -29,7 +29,9 @@ struct RenderState {
   // before anything else touches the bitmap.
   int32_t surfaceWidth = 0, surfaceHeight = 0;
   Bitmap surfaceBitmap;
-  LineQueue surfaceLines;
+  // On a cache line of its own: the queue changes with every glyph, and the render thread reads
+  // the bitmap's size and address beside it.
+  alignas(64) LineQueue surfaceLines;
   float centreX = 0, centreY = 0;  // W * 0.5 and H * 0.5
   float unitScale = 0;             // min(W, H): pixels per world unit
   bool fillWhite = true;           // the clearing colour, white or black

@@ -41,6 +41,7 @@ struct Outcome {
 };
 
 uint64_t versionAtStart = 0;
+const bool secondThreadAtStart = renderSecondThread;  // the program's own setting
 
 Outcome Capture(std::string words = {}) {
   return {SurfacePixels().bits, std::move(words), renderer.transformState, renderer.rotationCache,
@@ -80,7 +81,8 @@ Outcome RunWay(Way way, int32_t width, int32_t height, const std::function<std::
   versionAtStart = renderer.surfaceVersion;
   std::string words = run();
   Outcome outcome = Capture(std::move(words));
-  renderShortcuts = renderSecondThread = true;
+  renderShortcuts = true;
+  renderSecondThread = secondThreadAtStart;
   return outcome;
 }
 
@@ -94,7 +96,8 @@ class RenderShortcutsTest : public testing::Test {
  protected:
   void SetUp() override { wideAvailable_ = renderWideVectors; }
   void TearDown() override {
-    renderShortcuts = renderSecondThread = true;
+    renderShortcuts = true;
+    renderSecondThread = secondThreadAtStart;
     renderWideVectors = wideAvailable_;
     ShutdownRenderer();
   }
@@ -470,7 +473,8 @@ TEST_F(RenderShortcutsTest, EveryPiecesHeaviestStateDrawsTheSameEveryWay) {
         HeadlessAdvanceClock(kFrameMs);
         ClearSurface();
         ways[way].push_back(Capture(ExportWords([&] { piece->Draw(); })));
-        renderShortcuts = renderSecondThread = true;
+        renderShortcuts = true;
+        renderSecondThread = secondThreadAtStart;
       }
       for (size_t i = 0; i < ways[0].size(); ++i)
         ExpectSame(ways[0][i], ways[1][i], std::string(c.name) + " " + std::to_string(c.width) + " frame " + std::to_string(i));
