@@ -1,25 +1,32 @@
 // Whole frames of every piece's heaviest state, as the shell draws them: clear the surface, the
 // piece's Draw, and the present as the SDL platform does it (the one-bit surface expanded into a
-// 32-bit buffer the size of the screen, every row). One core, one frame per iteration, at
-// 1920 x 1080 and 3840 x 2160. Counters are medians over the frames:
+// 32-bit buffer the size of the screen, every row). One frame per iteration, at 1920 x 1080 and
+// 3840 x 2160. Counters are medians over the frames:
 //   frame_ms    clear + draw + present; the frame clock allows 60, the goal is 16 (33 at 3840)
+//   main_cpu_ms the main thread's processor time in the frame (the render thread draws lines
+//               beside it where there is a second core)
+//   cpu_ms      the processor time of every thread in the frame
 //   draw_ms     the piece's Draw alone, the lines it queued drawn
 //   present_ms  the expansion alone
 //   of_budget   frame_ms over the goal
 //   piece_MB    the heap the piece holds in this state (its object and, for the tree, its nodes)
 // Also: the present beside a memset of the same 32-bit frame, and a paste of 70,000 full stops
-// into the launch piece. Run: scripts/bench
+// into the launch piece. Run: scripts/bench; with FRAMES_RENDER_THREAD set in the environment, the
+// lines are drawn on the render thread.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "pieces/launch_piece.h"
 #include "platform/expand_surface.h"
 #include "platform/headless/headless_platform.h"
+#include "render/shortcuts.h"
 #include "render/surface.h"
 #include "shell/shell.h"
 #include "tests/support/heavy_states.h"
@@ -29,6 +36,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// Processor time of the calling thread or of the whole process, in milliseconds.
+double CpuMs(clockid_t clock) {
+  timespec t;
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -48,6 +62,7 @@ struct Screen {
 
 void StartRenderer(int32_t width, int32_t height) {
   ShutdownRenderer();
+  renderSecondThread = std::getenv("FRAMES_RENDER_THREAD") != nullptr;
   HeadlessReset({width, height, 0});
   ResizeSurface(width, height);
   InitRenderer();
@@ -63,9 +78,10 @@ void BM_Frame(benchmark::State& state) {
   const size_t heap = HeapInUse() - heapBefore;
   Screen screen{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
 
-  std::vector<double> frames, draws, presents;
+  std::vector<double> frames, draws, presents, mainCpu, cpu;
   for (auto _ : state) {
     HeadlessAdvanceClock(kFrameMs);
+    const double main0 = CpuMs(CLOCK_THREAD_CPUTIME_ID), all0 = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
     const auto t0 = Clock::now();
     ClearSurface();
     piece->Draw();
@@ -74,6 +90,8 @@ void BM_Frame(benchmark::State& state) {
     ExpandSurface(drawn, screen.Target());
     benchmark::ClobberMemory();
     const auto t2 = Clock::now();
+    mainCpu.push_back(CpuMs(CLOCK_THREAD_CPUTIME_ID) - main0);
+    cpu.push_back(CpuMs(CLOCK_PROCESS_CPUTIME_ID) - all0);
     frames.push_back(Ms(t0, t2));
     draws.push_back(Ms(t0, t1));
     presents.push_back(Ms(t1, t2));
@@ -81,6 +99,8 @@ void BM_Frame(benchmark::State& state) {
   }
   const double goal = height > 1080 ? 33 : 16;
   state.counters["frame_ms"] = Median(frames);
+  state.counters["main_cpu_ms"] = Median(mainCpu);
+  state.counters["cpu_ms"] = Median(cpu);
   state.counters["draw_ms"] = Median(draws);
   state.counters["present_ms"] = Median(presents);
   state.counters["of_budget"] = Median(frames) / goal;

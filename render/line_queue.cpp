@@ -4,7 +4,12 @@
 #include <algorithm>
 
 #include "render/line_batch.h"
+#include "render/render_thread.h"
 #include "render/shortcuts.h"
+
+LineQueue::LineQueue() : from_(ownFrom_), to_(ownTo_) {}
+
+LineQueue::~LineQueue() { UseRenderThread(false); }
 
 void LineQueue::Add(Bitmap& bitmap, bool white, const PixelPoint* from, const PixelPoint* to, size_t count) {
   if (!renderShortcuts) {
@@ -27,13 +32,77 @@ void LineQueue::Add(Bitmap& bitmap, bool white, const PixelPoint* from, const Pi
 }
 
 LineQueue::Room LineQueue::Reserve(Bitmap& bitmap, bool white, size_t count) {
-  if (count_ > 0 && (bitmap_ != &bitmap || white_ != white || count_ + count > kCapacity)) Draw();
+  if (count_ > 0 && (bitmap_ != &bitmap || white_ != white || count_ + count > kCapacity)) Send();
   bitmap_ = &bitmap;
   white_ = white;
   return {from_ + count_, to_ + count_};
 }
 
+#ifdef GLYPHORAMA_RENDER_THREAD
+
+static_assert(RenderThread::kLines >= LineQueue::kCapacity, "a render thread's batch holds a queue");
+
+void LineQueue::Send() {
+  if (count_ == 0) return;
+  if (thread_ && renderShortcuts && thread_->Helps()) {
+    RenderThread::Batch& batch = thread_->Next();
+    batch.bitmap = bitmap_;
+    batch.white = white_;
+    batch.count = count_;
+    thread_->Hand();
+    RenderThread::Batch& next = thread_->Next();
+    from_ = next.from;
+    to_ = next.to;
+  } else {
+    if (thread_) {
+      thread_->Wait();
+      if (!thread_->Helps()) thread_->DrewOne();
+    }
+    RasterLines(*bitmap_, white_, from_, to_, count_);
+  }
+  count_ = 0;
+}
+
 void LineQueue::Draw() {
+  // The caller waits for the lines anyway: the last batch is drawn here once the thread is done,
+  // so that a frame of a few lines never wakes it.
+  if (thread_) thread_->Wait();
   if (count_ > 0) RasterLines(*bitmap_, white_, from_, to_, count_);
   count_ = 0;
 }
+
+void LineQueue::Drop() {
+  count_ = 0;
+  if (thread_) thread_->Wait();
+}
+
+void LineQueue::UseRenderThread(bool use) {
+  use = use && RenderThreadUseful();
+  if (use == (thread_ != nullptr)) return;
+  Draw();
+  if (use) {
+    thread_ = std::make_unique<RenderThread>();
+    RenderThread::Batch& next = thread_->Next();
+    from_ = next.from;
+    to_ = next.to;
+  } else {
+    thread_.reset();
+    from_ = ownFrom_;
+    to_ = ownTo_;
+  }
+}
+
+#else
+
+void LineQueue::Send() {
+  if (count_ > 0) RasterLines(*bitmap_, white_, from_, to_, count_);
+  count_ = 0;
+}
+
+void LineQueue::Draw() { Send(); }
+
+void LineQueue::Drop() { count_ = 0; }
+
+void LineQueue::UseRenderThread(bool) {}
+
+#endif

@@ -24,11 +24,14 @@ constexpr RotationCache kStartRotation = {1, 0, 1, 0, 1, 0, 0, 0, 0};
 
 struct RenderState {
   // The surface: W x H one-bit pixels. The bitmap is empty when W or H is 0 or the pixels could
-  // not be had. Lines drawn lately may still wait in surfaceLines: read the pixels through
-  // SurfacePixels().
+  // not be had. Lines drawn lately may still wait in surfaceLines, or be drawn by its render
+  // thread: read the pixels through SurfacePixels(), and let surfaceLines wait (Draw or Drop)
+  // before anything else touches the bitmap.
   int32_t surfaceWidth = 0, surfaceHeight = 0;
   Bitmap surfaceBitmap;
-  LineQueue surfaceLines;
+  // On a cache line of its own: the queue changes with every glyph, and the render thread reads
+  // the bitmap's size and address beside it.
+  alignas(64) LineQueue surfaceLines;
   float centreX = 0, centreY = 0;  // W * 0.5 and H * 0.5
   float unitScale = 0;             // min(W, H): pixels per world unit
   bool fillWhite = true;           // the clearing colour, white or black

@@ -5,3 +5,5 @@
 
 bool renderShortcuts = true;
 bool renderWideVectors = ProcessorHasAvx2();
+// Off until it is shown to pay on the machines it runs on (docs/performance.md).
+bool renderSecondThread = false;

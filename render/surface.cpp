@@ -1,6 +1,7 @@
 #include "render/surface.h"
 
 #include "render/render_state.h"
+#include "render/shortcuts.h"
 #include "render/stroke_font.h"
 #include "render/transform.h"
 
@@ -35,6 +36,7 @@ void CreateSurface() {
   // A surface that cannot be allocated stays empty: frames go on, and draw nothing.
   r.surfaceLines.Drop();
   r.surfaceBitmap.Allocate(width, height);
+  r.surfaceLines.UseRenderThread(renderSecondThread);
   SetFillColor(255, 255, 255);
   SetLineColor(0, 0, 0);
   ClearSurface();
@@ -61,6 +63,7 @@ void ShutdownRenderer() {
   RenderState& r = renderer;
   r.surfaceWidth = r.surfaceHeight = 0;
   r.surfaceLines.Drop();
+  r.surfaceLines.UseRenderThread(false);
   r.surfaceBitmap.Release();
   r.centreX = r.centreY = r.unitScale = 0;
   r.fillWhite = true;

@@ -1,12 +1,15 @@
 // The renderer's shortcuts change no pixel, no export word and no global: every case is drawn
-// twice from the same start, once with renderShortcuts set and once with the straightforward
-// code, and the surfaces, the words, the transform state, its rotation cache, the stack depth
-// and the surface's version must come out the same, bit for bit.
+// from the same start with renderShortcuts set and with the straightforward code, and the
+// surfaces, the words, the transform state, its rotation cache, the stack depth and the surface's
+// version must come out the same, bit for bit. With the shortcuts, the surface's lines are drawn
+// on the render thread where the machine has a second core, and on the main thread where not.
 //   - lines: random lines of every length and direction, on and off bitmaps of many sizes, in
 //     both colours, one at a time and in batches;
 //   - random drawing: pushes, pops, turns, scalings (huge, tiny, zero, negative), translations,
 //     glyphs (every code), strings, lines and rectangles, on several surfaces, with and without
-//     the export switch;
+//     the export switch, with and without the render thread;
+//   - what must wait for the render thread: fills, clears, colours, resizes and reads of the
+//     surface right after thousands of long lines;
 //   - the heaviest state of every piece, built once for each way and drawn for a few frames.
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "render/primitives.h"
+#include "render/render_thread.h"
 #include "render/shortcuts.h"
 #include "render/stroke_font.h"
 #include "shell/shell.h"
@@ -37,6 +41,7 @@ struct Outcome {
 };
 
 uint64_t versionAtStart = 0;
+const bool secondThreadAtStart = renderSecondThread;  // the program's own setting
 
 Outcome Capture(std::string words = {}) {
   return {SurfacePixels().bits, std::move(words), renderer.transformState, renderer.rotationCache,
@@ -57,22 +62,34 @@ void ExpectSame(const Outcome& fast, const Outcome& plain, const std::string& wh
   EXPECT_EQ(fast.version, plain.version) << what << ": surfaceVersion";
 }
 
-// Runs `run` from the renderer's start state on a width x height surface, with the shortcuts set
-// as given, and returns what it left; the shortcuts are set again afterwards.
-Outcome RunWay(bool shortcuts, int32_t width, int32_t height, const std::function<std::string()>& run) {
+// The ways a case is drawn: with the shortcuts and the render thread (where there can be one),
+// with the shortcuts on the main thread alone, and straightforwardly.
+enum class Way { kThreaded, kMainThread, kPlain };
+
+// The renderer from its start state on a width x height surface, drawing the given way.
+void StartWay(Way way, int32_t width, int32_t height) {
+  renderSecondThread = way == Way::kThreaded;
   StartRenderer(width, height);
+  EXPECT_EQ(renderer.surfaceLines.HasRenderThread(), way == Way::kThreaded && RenderThreadUseful());
+  renderShortcuts = way != Way::kPlain;
+}
+
+// Runs `run` from the renderer's start state on a width x height surface, drawn the given way,
+// and returns what it left; the shortcuts are set again afterwards.
+Outcome RunWay(Way way, int32_t width, int32_t height, const std::function<std::string()>& run) {
+  StartWay(way, width, height);
   versionAtStart = renderer.surfaceVersion;
-  renderShortcuts = shortcuts;
   std::string words = run();
   Outcome outcome = Capture(std::move(words));
   renderShortcuts = true;
+  renderSecondThread = secondThreadAtStart;
   return outcome;
 }
 
-void ExpectBothWaysSame(int32_t width, int32_t height, const std::function<std::string()>& run, const std::string& what) {
-  const Outcome fast = RunWay(true, width, height, run);
-  const Outcome plain = RunWay(false, width, height, run);
-  ExpectSame(fast, plain, what);
+void ExpectEveryWaySame(int32_t width, int32_t height, const std::function<std::string()>& run, const std::string& what) {
+  const Outcome plain = RunWay(Way::kPlain, width, height, run);
+  ExpectSame(RunWay(Way::kThreaded, width, height, run), plain, what + " (render thread)");
+  ExpectSame(RunWay(Way::kMainThread, width, height, run), plain, what + " (main thread)");
 }
 
 class RenderShortcutsTest : public testing::Test {
@@ -80,6 +97,7 @@ class RenderShortcutsTest : public testing::Test {
   void SetUp() override { wideAvailable_ = renderWideVectors; }
   void TearDown() override {
     renderShortcuts = true;
+    renderSecondThread = secondThreadAtStart;
     renderWideVectors = wideAvailable_;
     ShutdownRenderer();
   }
@@ -201,42 +219,53 @@ TEST_F(RenderShortcutsTest, EveryShortLineAloneSetsThePixelsOfTheStraightforward
 }
 
 // A queue draws its lines in the order of their colours and onto their own bitmaps, however the
-// lines come: handfuls, more than it holds at once, lines written into its room.
+// lines come: handfuls, more than it holds at once, lines written into its room; on the caller's
+// thread and on a render thread.
 TEST_F(RenderShortcutsTest, QueuedLinesKeepTheOrderOfColoursAndBitmaps) {
   for (const bool wide : Widths()) {
-    renderWideVectors = wide;
-    SCOPED_TRACE(wide ? "eight lanes" : "four lanes");
-    std::mt19937 random(11);
-    std::uniform_int_distribution<int> colour(0, 3), handful(1, 40), big(0, 9);
-    Bitmap queuedA = WhiteBitmap(300, 200), queuedB = WhiteBitmap(130, 70);
-    Bitmap plainA = WhiteBitmap(300, 200), plainB = WhiteBitmap(130, 70);
-    LineQueue queue;
-    for (int round = 0; round < 400; ++round) {
-      const bool onA = colour(random) != 0, white = colour(random) == 0, viaRoom = colour(random) == 0;
-      Bitmap& queued = onA ? queuedA : queuedB;
-      Bitmap& plain = onA ? plainA : plainB;
-      const size_t n = big(random) == 0 ? 2500 : size_t(handful(random));
-      const std::vector<Line> lines = RandomLines(random, queued.width, queued.height, n);
-      std::vector<PixelPoint> from, to;
-      for (const Line& l : lines) {
-        from.push_back(l.from);
-        to.push_back(l.to);
-        renderShortcuts = false;
-        RasterLine(plain, white, l.from, l.to);
-        renderShortcuts = true;
+    for (const bool threaded : {false, true}) {
+      renderWideVectors = wide;
+      SCOPED_TRACE(std::string(wide ? "eight lanes" : "four lanes") + (threaded ? ", render thread" : ""));
+      std::mt19937 random(11);
+      std::uniform_int_distribution<int> colour(0, 3), handful(1, 40), big(0, 9);
+      Bitmap queuedA = WhiteBitmap(300, 200), queuedB = WhiteBitmap(130, 70);
+      Bitmap plainA = WhiteBitmap(300, 200), plainB = WhiteBitmap(130, 70);
+      struct Drawn {
+        Bitmap* plain;
+        bool white;
+        std::vector<Line> lines;
+      };
+      std::vector<Drawn> drawn;
+      LineQueue queue;
+      queue.UseRenderThread(threaded);
+      EXPECT_EQ(queue.HasRenderThread(), threaded && RenderThreadUseful());
+      for (int round = 0; round < 400; ++round) {
+        const bool onA = colour(random) != 0, white = colour(random) == 0, viaRoom = colour(random) == 0;
+        Bitmap& queued = onA ? queuedA : queuedB;
+        const size_t n = big(random) == 0 ? 2500 : size_t(handful(random));
+        drawn.push_back({onA ? &plainA : &plainB, white, RandomLines(random, queued.width, queued.height, n)});
+        std::vector<PixelPoint> from, to;
+        for (const Line& l : drawn.back().lines) {
+          from.push_back(l.from);
+          to.push_back(l.to);
+        }
+        if (viaRoom && n <= LineQueue::kCapacity) {
+          const LineQueue::Room room = queue.Reserve(queued, white, n);
+          std::copy(from.begin(), from.end(), room.from);
+          std::copy(to.begin(), to.end(), room.to);
+          queue.Commit(n);
+        } else {
+          queue.Add(queued, white, from.data(), to.data(), n);
+        }
       }
-      if (viaRoom && n <= LineQueue::kCapacity) {
-        const LineQueue::Room room = queue.Reserve(queued, white, n);
-        std::copy(from.begin(), from.end(), room.from);
-        std::copy(to.begin(), to.end(), room.to);
-        queue.Commit(n);
-      } else {
-        queue.Add(queued, white, from.data(), to.data(), n);
-      }
+      queue.Draw();
+      renderShortcuts = false;
+      for (const Drawn& d : drawn)
+        for (const Line& l : d.lines) RasterLine(*d.plain, d.white, l.from, l.to);
+      renderShortcuts = true;
+      EXPECT_TRUE(queuedA.bits == plainA.bits);
+      EXPECT_TRUE(queuedB.bits == plainB.bits);
     }
-    queue.Draw();
-    EXPECT_TRUE(queuedA.bits == plainA.bits);
-    EXPECT_TRUE(queuedB.bits == plainB.bits);
   }
 }
 
@@ -343,19 +372,19 @@ void RunOperations(const std::vector<Operation>& ops) {
   }
 }
 
-TEST_F(RenderShortcutsTest, RandomTransformsAndGlyphsDrawTheSameBothWays) {
+TEST_F(RenderShortcutsTest, RandomTransformsAndGlyphsDrawTheSameEveryWay) {
   std::mt19937 random(11);
   const PixelPoint sizes[] = {{64, 48}, {1024, 768}, {1920, 1080}, {3840, 2160}};
   for (const PixelPoint size : sizes) {
     for (int round = 0; round < 8; ++round) {
       const std::vector<Operation> ops = RandomOperations(random, 400);
       const std::string what = std::to_string(size.x) + "x" + std::to_string(size.y) + " round " + std::to_string(round);
-      ExpectBothWaysSame(size.x, size.y, [&] {
+      ExpectEveryWaySame(size.x, size.y, [&] {
         Scale(0.05f, 0.05f, 0.05f);  // glyphs of a visible size, most of them
         RunOperations(ops);
         return std::string();
       }, what);
-      ExpectBothWaysSame(size.x, size.y, [&] {
+      ExpectEveryWaySame(size.x, size.y, [&] {
         Scale(0.05f, 0.05f, 0.05f);
         return ExportWords([&] { RunOperations(ops); });
       }, what + " exported");
@@ -363,8 +392,8 @@ TEST_F(RenderShortcutsTest, RandomTransformsAndGlyphsDrawTheSameBothWays) {
   }
 }
 
-TEST_F(RenderShortcutsTest, EveryGlyphAtManyTurnsDrawsTheSameBothWays) {
-  ExpectBothWaysSame(1920, 1080, [] {
+TEST_F(RenderShortcutsTest, EveryGlyphAtManyTurnsDrawsTheSameEveryWay) {
+  ExpectEveryWaySame(1920, 1080, [] {
     for (int code = 0; code < 256; ++code) {
       PushTransform();
       Translate(float(code % 16) * 0.1f - 0.8f, float(code / 16) * 0.06f - 0.48f, float(code % 7) * 40 - 120);
@@ -377,6 +406,45 @@ TEST_F(RenderShortcutsTest, EveryGlyphAtManyTurnsDrawsTheSameBothWays) {
   }, "every glyph");
 }
 
+// ---- what waits for the render thread
+
+// Thousands of long lines in both colours keep the render thread busy for milliseconds; what
+// comes right after them touches the surface other than through its lines and must wait for them.
+TEST_F(RenderShortcutsTest, WhatTouchesTheSurfaceAfterPendingLinesWaitsForThem) {
+  auto longLines = [](int count, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> at(-0.9f, 0.9f);
+    for (int i = 0; i < count; ++i) {
+      if (i % 700 == 0) SetLineColor(i % 1400 ? 255 : 0, 0, 255);
+      DrawLine(at(random), at(random) * 0.5f, 0, at(random), at(random) * 0.5f, 0);
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string()> touch;
+  };
+  const Case cases[] = {
+      {"a fill over them", [] { DrawQuadFilled(-0.3f, -0.2f, 0, 0.3f, 0.2f, 0); return std::string(); }},
+      {"a clear", [] { SetFillColor(0, 0, 0); ClearSurface(); return std::string(); }},
+      {"a resize", [] { ResizeSurface(800, 600); return std::string(); }},
+      {"a resize to nothing", [] { ResizeSurface(0, 0); ResizeSurface(1920, 1080); return std::string(); }},
+      {"a read", [] {
+         const Bitmap& pixels = SurfacePixels();
+         return std::string(pixels.bits.begin(), pixels.bits.end());
+       }},
+      {"the export's flash", [] { DrawExportFlash(); return std::string(); }},
+      {"a restart", [] { StartRenderer(1920, 1080); return std::string(); }},
+  };
+  for (const Case& c : cases) {
+    ExpectEveryWaySame(1920, 1080, [&] {
+      longLines(5000, 1);
+      std::string seen = c.touch();
+      longLines(3000, 2);
+      return seen;
+    }, c.name);
+  }
+}
+
 // ---- the heaviest state of every piece
 
 struct PieceCase {
@@ -385,14 +453,16 @@ struct PieceCase {
   int frames;
 };
 
-TEST_F(RenderShortcutsTest, EveryPiecesHeaviestStateDrawsTheSameBothWays) {
+TEST_F(RenderShortcutsTest, EveryPiecesHeaviestStateDrawsTheSameEveryWay) {
   for (const HeavyState& heavy : HeavyStates()) {
     const PieceCase sizes[] = {{heavy.name, 1920, 1080, 2}, {heavy.name, 333, 187, 1}};
     for (const PieceCase& c : sizes) {
       std::vector<Outcome> ways[2];
       for (int way = 0; way < 2; ++way) {
-        StartRenderer(c.width, c.height);
-              std::unique_ptr<Piece> piece = heavy.build();
+        StartWay(way == 0 ? Way::kThreaded : Way::kPlain, c.width, c.height);
+        renderShortcuts = true;
+        std::unique_ptr<Piece> piece = heavy.build();
+        SurfacePixels();  // no line waits while the switch changes
         versionAtStart = renderer.surfaceVersion;
         renderShortcuts = way == 0;
         for (int frame = 0; frame < c.frames; ++frame) {
@@ -404,6 +474,7 @@ TEST_F(RenderShortcutsTest, EveryPiecesHeaviestStateDrawsTheSameBothWays) {
         ClearSurface();
         ways[way].push_back(Capture(ExportWords([&] { piece->Draw(); })));
         renderShortcuts = true;
+        renderSecondThread = secondThreadAtStart;
       }
       for (size_t i = 0; i < ways[0].size(); ++i)
         ExpectSame(ways[0][i], ways[1][i], std::string(c.name) + " " + std::to_string(c.width) + " frame " + std::to_string(i));

@@ -1,0 +1,145 @@
+// RenderThread; see render_thread.h.
+#include "render/render_thread.h"
+
+#include <algorithm>
+
+#include "render/line_batch.h"
+#include "render/simd.h"
+
+#ifndef GLYPHORAMA_RENDER_THREAD
+
+bool RenderThreadUseful() { return false; }
+
+#else
+
+bool RenderThreadUseful() {
+  static const bool useful = std::thread::hardware_concurrency() > 1;
+  return useful;
+}
+
+namespace {
+
+// How long a waiting thread spins before it sleeps: longer than the main thread usually takes
+// to fill a batch, so that the render thread is rarely woken by a system call.
+constexpr auto kSpin = std::chrono::microseconds(500);
+
+void Relax() {
+#ifdef GLYPHORAMA_SSE2
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+}  // namespace
+
+RenderThread::RenderThread() : lookedAt_(std::chrono::steady_clock::now()), thread_([this] { Run(); }) {}
+
+RenderThread::~RenderThread() {
+  Wait();
+  stop_.store(true);
+  Wake(workerAsleep_);
+  thread_.join();
+}
+
+template <typename Ready>
+void RenderThread::Await(std::atomic<bool>& asleep, Ready ready) {
+  if (ready()) return;
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (ready()) return;
+      Relax();
+    }
+    if (std::chrono::steady_clock::now() >= until) break;
+  }
+  // The sleeper says so before it looks again, and the waker looks after it made ready() hold,
+  // every access sequentially consistent: either the sleeper sees ready() or the waker sees it
+  // asleep.
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    asleep.store(true);
+    if (ready()) break;
+    wake_.wait(lock);
+  }
+  asleep.store(false);
+}
+
+void RenderThread::Wake(std::atomic<bool>& asleep) {
+  // One waker calls: the others find the sleeper awake.
+  if (!asleep.exchange(false)) return;
+  // Taken and let go: the sleeper is then inside wait() or has seen ready().
+  { std::lock_guard<std::mutex> lock(mutex_); }
+  wake_.notify_all();
+}
+
+bool RenderThread::DrawOldest() {
+  // claimed_ equal to drawn_: no batch is being drawn, and the oldest is free to claim.
+  size_t oldest = drawn_.load();
+  if (oldest == handed_.load() || !claimed_.compare_exchange_strong(oldest, oldest + 1)) return false;
+  Batch& batch = ring_[oldest % kRing];
+  RasterLines(*batch.bitmap, batch.white, batch.from, batch.to, batch.count);
+  drawn_.store(oldest + 1);
+  return true;
+}
+
+template <typename Done>
+void RenderThread::MainAwait(Done done) {
+  while (!done()) {
+    if (DrawOldest()) {
+      ++drewHere_;
+      continue;
+    }
+    // The render thread draws the oldest batch: wait until it is drawn.
+    const auto start = std::chrono::steady_clock::now();
+    const size_t drawing = drawn_.load();
+    Await(mainAsleep_, [&] { return drawn_.load() != drawing || claimed_.load() == drawing; });
+    waited_ += std::chrono::steady_clock::now() - start;
+  }
+}
+
+void RenderThread::Look() {
+  const size_t handed = handed_.load(std::memory_order_relaxed);
+  if (handed - handedAtLook_ < kLookEvery) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (waited_ * 10 > now - lookedAt_ || drewHere_ * 2 > handed - handedAtLook_) {
+    pause_ = nextPause_;
+    nextPause_ = std::min(nextPause_ * 2, kLastPause);
+  } else {
+    nextPause_ = kFirstPause;
+  }
+  lookedAt_ = now;
+  handedAtLook_ = handed;
+  waited_ = {};
+  drewHere_ = 0;
+}
+
+RenderThread::Batch& RenderThread::Next() {
+  const size_t next = handed_.load(std::memory_order_relaxed);
+  MainAwait([&] { return next - drawn_.load() < kRing; });
+  return ring_[next % kRing];
+}
+
+void RenderThread::Hand() {
+  handed_.fetch_add(1);
+  Wake(workerAsleep_);
+}
+
+void RenderThread::Wait() {
+  const size_t handed = handed_.load(std::memory_order_relaxed);
+  MainAwait([&] { return drawn_.load() == handed; });
+  Look();
+}
+
+void RenderThread::Run() {
+  for (;;) {
+    Await(workerAsleep_, [&] { return claimed_.load() != handed_.load() || stop_.load(); });
+    if (claimed_.load() == handed_.load()) return;  // stopped, nothing left
+    if (DrawOldest())
+      Wake(mainAsleep_);
+    else
+      std::this_thread::yield();  // the main thread draws the oldest batch
+  }
+}
+
+#endif
