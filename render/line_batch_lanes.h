@@ -4,7 +4,8 @@
 // lines are listed four lanes wide with SSE2 (line_batch_sse2.cpp) and, where the processor has
 // AVX2, the short ones eight lanes wide (line_batch_avx2.cpp); line_batch.cpp runs the batch.
 //
-// A batch takes the lines with both ends on the bitmap, at most kBatchMaxLength long: first the
+// A batch takes the lines with both ends on the bitmap, at most kBatchMaxLength long and not runs
+// along a row or a column longer than kRunLength (set as runs by ShortcutLine): first the
 // bit address of every pixel of the batch is listed, then the pixels are set from the list in one
 // loop, so that no branch depends on a line's length or direction. A line's pixels come from the
 // table of short lines when it reaches at most kShortReach in both directions (nearly every
@@ -28,6 +29,8 @@
 #include "render/line_tables.h"
 
 constexpr int32_t kBatchMaxLength = 64;
+// Lines along a row or a column longer than this are not listed: ShortcutLine sets them as runs.
+constexpr int32_t kRunLength = kShortReach;
 // The list holds a batch's pixels; a group of lines adds at most 8 * kShortReach or
 // 4 * kBatchMaxLength, and a line's stores reach at most kMediumLength entries past its last pixel.
 constexpr size_t kListSize = 4096;

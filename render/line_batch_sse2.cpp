@@ -129,6 +129,7 @@ size_t LineBatch::ListShort(const PixelPoint* from, const PixelPoint* to, size_t
   const __m128i widthFlipped = _mm_set1_epi32(int32_t(uint32_t(bitmap_.width) ^ 0x80000000u));
   const __m128i heightFlipped = _mm_set1_epi32(int32_t(uint32_t(bitmap_.height) ^ 0x80000000u));
   const __m128i longest = _mm_set1_epi32(kBatchMaxLength + 1), reach = _mm_set1_epi32(kShortReach + 1);
+  const __m128i runLength = _mm_set1_epi32(kRunLength), zero = _mm_setzero_si128();
   const __m128i rowAndColumn = _mm_set1_epi32(1 | (rowBits_ << 16));  // column * 1 + row * rowBits
   const __m128i centre = _mm_set1_epi32(kShortReach);
   const __m128i zeroShape = _mm_set1_epi32(kShortReach * kShortSide + kShortReach);  // length zero
@@ -145,7 +146,9 @@ size_t LineBatch::ListShort(const PixelPoint* from, const PixelPoint* to, size_t
     __m128i gx, gy;
     const __m128i ax = Magnitude(dx, gx), ay = Magnitude(dy, gy);
     const __m128i d = _mm_max_epi16(ax, ay);  // both below 2^15 where it counts (on the bitmap)
-    const __m128i inBatch = _mm_and_si128(onBitmap, _mm_cmplt_epi32(d, longest));
+    const __m128i alongAxis = _mm_or_si128(_mm_cmpeq_epi32(dx, zero), _mm_cmpeq_epi32(dy, zero));
+    const __m128i run = _mm_and_si128(alongAxis, _mm_cmpgt_epi32(d, runLength));
+    const __m128i inBatch = _mm_andnot_si128(run, _mm_and_si128(onBitmap, _mm_cmplt_epi32(d, longest)));
     const int inBatchLanes = _mm_movemask_ps(_mm_castsi128_ps(inBatch));
     DrawOthers<4>(inBatchLanes, from + i, to + i, count - i);
     const __m128i shortLine =
