@@ -3,9 +3,11 @@
 //
 // A line longer than kMediumLength has its minor offsets worked out: off(k) (line_tables.h) is
 // the truncation of q(k) = (c + 0.5 + 2e*k) / 2d, computed in floats as (c + 0.5) * r + k * (2e * r)
-// with r the float nearest 1 / 2d. The exact q(k) lies at least 0.5 / 2d = 1 / 4d from every
-// integer; for d <= kBatchMaxLength the float's error is below 2^-14 (five roundings of values
-// under 2^7), far inside 1 / 4d >= 2^-8, so the truncation is exact.
+// with r the float nearest 1 / 2d. The exact q(k) = (2c + 1 + 4e*k) / 4d, an odd number over 4d,
+// lies at least 1 / 4d from every integer, and below d. The float carries at most four roundings
+// on each path (r, the products, the sum), each of relative size 2^-24, so its error is below
+// 4 * 2^-24 * d; for d <= kBatchMaxLength = 2^9 that is under 2^-13, inside 1 / 4d >= 2^-11,
+// so the truncation is exact (it stays so while d * d < 2^20).
 #include "render/line_batch_lanes.h"
 
 #ifdef GLYPHORAMA_SSE2
@@ -202,6 +204,7 @@ void LineBatch::ListLong(const PixelPoint* from, const PixelPoint* to, size_t co
     _mm_store_si128(reinterpret_cast<__m128i*>(lengths), d);
     _mm_store_si128(reinterpret_cast<__m128i*>(minors), e);
     _mm_store_si128(reinterpret_cast<__m128i*>(falls), minorFalls);
+    TouchUnlessRoom(size_t(lengths[0]) + size_t(lengths[1]) + size_t(lengths[2]) + size_t(lengths[3]));
     // Lines up to kMediumLength long (nearly all) take their offsets from the table.
     auto list = [&](auto lane) {
       constexpr int kLane = decltype(lane)::value;

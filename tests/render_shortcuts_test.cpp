@@ -208,6 +208,35 @@ TEST_F(RenderShortcutsTest, EveryShortLineAloneSetsThePixelsOfTheStraightforward
   }
 }
 
+// Each long line alone, on a bitmap the size of its box: every major length from past the table
+// of minor offsets to past the batch's longest (512), every minor length, rising and falling, the
+// four ways along the axes in turn, both colours in turn. The batch works these lines' minor
+// offsets out in floats, whose error grows with the length.
+TEST_F(RenderShortcutsTest, EveryLongLineAloneSetsThePixelsOfTheStraightforwardLine) {
+  size_t differ = 0;
+  for (int32_t d = 33; d <= 520; ++d) {
+    for (int32_t e = 0; e <= d; ++e) {
+      for (const int32_t minorSign : {1, -1}) {
+        const int32_t way = (d + e) % 4, majorSign = way & 1 ? -1 : 1;
+        const bool xMajor = way < 2, white = (d + e / 2) % 2 == 0;
+        const int32_t dx = xMajor ? majorSign * d : minorSign * e, dy = xMajor ? minorSign * e : majorSign * d;
+        const PixelPoint from = {dx < 0 ? -dx : 0, dy < 0 ? -dy : 0}, to = {from.x + dx, from.y + dy};
+        Bitmap plain, batched;
+        for (Bitmap* b : {&plain, &batched}) {
+          b->Allocate(std::abs(dx) + 1, std::abs(dy) + 1);
+          b->Fill(!white);
+        }
+        renderShortcuts = false;
+        RasterLine(plain, white, from, to);
+        renderShortcuts = true;
+        RasterLines(batched, white, &from, &to, 1);
+        if (batched.bits != plain.bits && ++differ <= 5) ADD_FAILURE() << "dx " << dx << " dy " << dy;
+      }
+    }
+  }
+  EXPECT_EQ(differ, 0u);
+}
+
 // Every line along a row or a column of a small bitmap alone (the runs), from every pixel on and
 // around it to every other, each way, in both colours, one at a time and as a batch of one.
 TEST_F(RenderShortcutsTest, EveryRunAloneSetsThePixelsOfTheStraightforwardLine) {
