@@ -4,10 +4,10 @@
 // A line longer than kMediumLength has its minor offsets worked out: off(k) (line_tables.h) is
 // the truncation of q(k) = (c + 0.5 + 2e*k) / 2d, computed in floats as (c + 0.5) * r + k * (2e * r)
 // with r the float nearest 1 / 2d. The exact q(k) = (2c + 1 + 4e*k) / 4d, an odd number over 4d,
-// lies at least 1 / 4d from every integer, and below d. The float carries at most four roundings
-// on each path (r, the products, the sum), each of relative size 2^-24, so its error is below
-// 4 * 2^-24 * d; for d <= kBatchMaxLength = 2^9 that is under 2^-13, inside 1 / 4d >= 2^-11,
-// so the truncation is exact (it stays so while d * d < 2^20).
+// lies at least 1 / 4d from every integer, and below d. Both terms are positive and carry at most
+// four roundings (r, the products, the sum), each of relative size 2^-24, so the float's error is
+// within about 4 * 2^-24 * d; for d <= kBatchMaxLength = 2^9 that is about 2^-13, a quarter of
+// 1 / 4d >= 2^-11, so the truncation is exact (it would stay so while d * d < 2^20).
 #include "render/line_batch_lanes.h"
 
 #ifdef GLYPHORAMA_SSE2
