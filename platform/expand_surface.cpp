@@ -11,6 +11,7 @@
 #ifndef __EMSCRIPTEN__
 #define GLYPHORAMA_EXPAND_HELPER 1
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -127,17 +128,22 @@ struct SharedRows {
   int32_t partRows, parts;
   std::atomic<int32_t> next{0};
 
-  void Run() {
-    for (int32_t part; (part = next.fetch_add(1)) < parts;) {
+  // Expands parts until none is left; returns how many it expanded.
+  int32_t Run() {
+    int32_t done = 0;
+    for (int32_t part; (part = next.fetch_add(1)) < parts; ++done) {
       const int32_t first = rows.firstRow + part * partRows;
       ExpandRows(rows, first, std::min(rows.endRow, first + partRows));
     }
+    return done;
   }
 };
 
 // The helper thread, started at the first large expansion where the processor has a second
 // core. It takes part in the one expansion open when it wakes; the caller closes the expansion
-// when every part is taken and waits until the helper has finished the ones it took.
+// when every part is taken and waits until the helper has finished the ones it took. Where the
+// helper found no core (it took no part, or the caller waited for it), the next expansions are
+// not shared for a while: on a machine whose cores are all busy it could only add its waits.
 class Helper {
  public:
   ~Helper() {
@@ -151,22 +157,45 @@ class Helper {
   }
 
   void Share(SharedRows& shared) {
-    if (!Started()) {
+    if (alone_ > 0 || !Started()) {
+      alone_ = std::max(alone_ - 1, 0);
       shared.Run();
       return;
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       open_ = &shared;
+      helped_ = 0;
     }
     wake_.notify_one();
     shared.Run();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ = nullptr;  // the helper takes no part from here on
+    }
+    // A running helper finishes its part in well under a millisecond: wait for it awake, and
+    // asleep only past that.
+    const auto closed = std::chrono::steady_clock::now();
+    bool waited = false;
+    while (busy_.load(std::memory_order_acquire) && !waited) {
+      for (int i = 0; i < 64; ++i) Pause();
+      waited = std::chrono::steady_clock::now() - closed > kPatience;
+    }
     std::unique_lock<std::mutex> lock(mutex_);
-    open_ = nullptr;
-    done_.wait(lock, [&] { return !busy_; });
+    done_.wait(lock, [&] { return !busy_.load(std::memory_order_relaxed); });
+    if (helped_ == 0 || waited) alone_ = kAloneAfterMiss;
   }
 
  private:
+  static constexpr std::chrono::microseconds kPatience{500};
+  static constexpr int32_t kAloneAfterMiss = 30;  // about two seconds of frames
+
+  static void Pause() {
+#ifdef GLYPHORAMA_SSE2
+    _mm_pause();
+#endif
+  }
+
   bool Started() {
     if (!tried_) {
       tried_ = true;
@@ -187,11 +216,12 @@ class Helper {
       if (quit_) return;
       SharedRows* shared = open_;
       open_ = nullptr;  // taken once
-      busy_ = true;
+      busy_.store(true, std::memory_order_relaxed);
       lock.unlock();
-      shared->Run();
+      const int32_t done = shared->Run();
       lock.lock();
-      busy_ = false;
+      helped_ = done;
+      busy_.store(false, std::memory_order_release);
       done_.notify_one();
     }
   }
@@ -200,7 +230,10 @@ class Helper {
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   SharedRows* open_ = nullptr;
-  bool busy_ = false, quit_ = false, tried_ = false;
+  std::atomic<bool> busy_{false};
+  int32_t helped_ = 0;  // parts the helper expanded of the last expansion it took
+  int32_t alone_ = 0;   // expansions left to do alone after a miss
+  bool quit_ = false, tried_ = false;
 } helper;
 
 void ShareRows(const Rows& rows) {

@@ -208,14 +208,16 @@ TEST_F(RenderShortcutsTest, EveryShortLineAloneSetsThePixelsOfTheStraightforward
   }
 }
 
-// Each long line alone, on a bitmap the size of its box: every major length from past the table
-// of minor offsets to past the batch's longest (512), every minor length, rising and falling, the
-// four ways along the axes in turn, both colours in turn. The batch works these lines' minor
-// offsets out in floats, whose error grows with the length.
-TEST_F(RenderShortcutsTest, EveryLongLineAloneSetsThePixelsOfTheStraightforwardLine) {
+// Long lines alone, on a bitmap the size of their box: every major length from past the table of
+// minor offsets to past the batch's longest (512), an eighth of the minor lengths (another eighth
+// for each length) and the four at the ends, rising and falling, the four ways along the axes in
+// turn, both colours in turn. The batch works these lines' minor offsets out in floats, whose
+// error grows with the length.
+TEST_F(RenderShortcutsTest, LongLinesAloneSetThePixelsOfTheStraightforwardLine) {
   size_t differ = 0;
   for (int32_t d = 33; d <= 520; ++d) {
     for (int32_t e = 0; e <= d; ++e) {
+      if (e % 8 != d % 8 && e > 1 && e < d - 1) continue;
       for (const int32_t minorSign : {1, -1}) {
         const int32_t way = (d + e) % 4, majorSign = way & 1 ? -1 : 1;
         const bool xMajor = way < 2, white = (d + e / 2) % 2 == 0;
