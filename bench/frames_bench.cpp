@@ -1,10 +1,11 @@
 // Whole frames of every piece's heaviest state, as the shell draws them: clear the surface, the
 // piece's Draw, and the present as the SDL platform does it (the one-bit surface expanded into a
-// 32-bit buffer the size of the screen, every row). One frame per iteration, at 1920 x 1080 and
-// 3840 x 2160. Counters are medians over the frames:
-//   frame_ms    clear + draw + present; the frame clock allows 60, the goal is 16 (33 at 3840)
+// 32-bit buffer the size of the screen, every row). One frame per iteration, at 1920 x 1080,
+// 3840 x 2160 and 7680 x 4320, or at the sizes of --sizes=WxH[,WxH...]. Counters are medians over
+// the frames:
+//   frame_ms    clear + draw + present; the frame clock allows 60, the goal is 16 (33 above 1080 rows)
 //   main_cpu_ms the main thread's processor time in the frame (the render thread draws lines
-//               beside it where there is a second core)
+//               beside it where there is a second core and it is switched on)
 //   cpu_ms      the processor time of every thread in the frame
 //   draw_ms     the piece's Draw alone, the lines it queued drawn
 //   present_ms  the expansion alone
@@ -19,8 +20,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "pieces/launch_piece.h"
@@ -109,14 +112,6 @@ void BM_Frame(benchmark::State& state) {
   ShutdownRenderer();
 }
 
-void FrameArgs(benchmark::internal::Benchmark* b) {
-  for (int64_t i = 0; i < int64_t(HeavyStates().size()); ++i) {
-    b->Args({i, 1920, 1080});
-    b->Args({i, 3840, 2160});
-  }
-}
-BENCHMARK(BM_Frame)->Apply(FrameArgs)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
-
 // The expansion of a drawn frame beside a memset of the same 32-bit frame, in interleaved rounds:
 // the title (a typical picture, mostly white) and the full drum of '@' (dense black).
 void BM_PresentVsMemset(benchmark::State& state) {
@@ -148,15 +143,6 @@ void BM_PresentVsMemset(benchmark::State& state) {
   piece.reset();
   ShutdownRenderer();
 }
-BENCHMARK(BM_PresentVsMemset)
-    ->Args({1920, 1080, 0})
-    ->Args({3840, 2160, 0})
-    ->Args({1920, 1080, 9})
-    ->Args({3840, 2160, 9})
-    ->Iterations(200)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
 // A paste of 70,000 full stops into the launch piece: every one is a sentence end that asks
 // whether the line holds more than two other characters.
 void BM_LaunchPasteFullStops(benchmark::State& state) {
@@ -168,6 +154,69 @@ void BM_LaunchPasteFullStops(benchmark::State& state) {
   }
   ShutdownRenderer();
 }
-BENCHMARK(BM_LaunchPasteFullStops)->Iterations(3)->Unit(benchmark::kMillisecond);
+struct Size {
+  int64_t width, height;
+};
+
+// "WxH,WxH,...": false when any part is not two positive numbers.
+bool ParseSizes(const char* text, std::vector<Size>& sizes) {
+  sizes.clear();
+  for (const char* at = text; *at;) {
+    long long w = 0, h = 0;
+    int used = 0;
+    if (std::sscanf(at, "%lldx%lld%n", &w, &h, &used) != 2 || w <= 0 || h <= 0 || w > 32767 || h > 32767) return false;
+    sizes.push_back({w, h});
+    at += used;
+    if (*at == ',') ++at;
+    else if (*at) return false;
+  }
+  return !sizes.empty();
+}
+
+// The frames and the present at each size, then the paste, in the names and order they had as
+// static registrations: BM_Frame/state/width/height, BM_PresentVsMemset/width/height/state.
+void RegisterSizes(const std::vector<Size>& sizes) {
+  for (int64_t i = 0; i < int64_t(HeavyStates().size()); ++i)
+    for (const Size& size : sizes)
+      benchmark::RegisterBenchmark("BM_Frame", BM_Frame)
+          ->Args({i, size.width, size.height})
+          ->Iterations(15)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+  for (const int64_t state : {0, 9})
+    for (const Size& size : sizes)
+      benchmark::RegisterBenchmark("BM_PresentVsMemset", BM_PresentVsMemset)
+          ->Args({size.width, size.height, state})
+          ->Iterations(200)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_LaunchPasteFullStops", BM_LaunchPasteFullStops)
+      ->Iterations(3)
+      ->Unit(benchmark::kMillisecond);
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<Size> sizes = {{1920, 1080}, {3840, 2160}, {7680, 4320}};
+  // --sizes is ours: taken out before Google Benchmark reads the rest.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--sizes=", 0) == 0) {
+      if (!ParseSizes(argv[i] + 8, sizes)) {
+        std::fprintf(stderr, "frames_bench: --sizes wants WxH[,WxH...], got '%s'\n", argv[i] + 8);
+        return 2;
+      }
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  RegisterSizes(sizes);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -7,6 +7,22 @@
 #include "render/bitmap.h"
 #include "render/simd.h"
 
+// Large expansions are shared with a second thread, except in the browser's build, which has none.
+#ifndef __EMSCRIPTEN__
+#define GLYPHORAMA_EXPAND_HELPER 1
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#endif
+
+// The frames of 7680 x 4320 (132 MB) and above: far larger than the caches, where one core's
+// stores do not fill the memory's bandwidth. At 3840 x 2160 (33 MB) the present takes 1 to 2 ms
+// alone, and a helper that finds no idle core could only add its wait to that.
+size_t expandShareBytes = size_t(64) << 20;
+
 namespace {
 
 // One byte of the surface as eight 32-bit pixels, for the colours it was last built for, and a
@@ -54,9 +70,183 @@ void ExpandBlackPixels(const uint8_t* in, uint32_t* row, int32_t width) {
   for (int32_t x = wholeBytes * 8; x < width; ++x) row[x] = expansion.pixels[in[x >> 3]][x & 7];
 }
 
-}  // namespace
+// Rows of one expansion: the surface and target, the width expanded, the rows, and the picture
+// shown (a surface of the same size and stride) when only the rows that differ from it are.
+struct Rows {
+  const Bitmap* surface;
+  const ExpandTarget* target;
+  int32_t width, firstRow, endRow;
+  const Bitmap* shown;
+};
 
-void ExpandSurfaceRows(const Bitmap& surface, const ExpandTarget& target, int32_t firstRow, int32_t endRow) {
+// Expands rows first <= y < end of `rows`, a band of rows at a time, small enough to stay in the
+// cache between its two passes: first every pixel white, with one memset over the band when its
+// rows lie end to end and white's four bytes are the same (0xFFFFFFFF), else a copy of the white
+// row per row; then every byte with a black pixel, eight pixels from the table in one 32-byte copy.
+void ExpandBands(const Rows& rows, int32_t first, int32_t end) {
+  const ExpandTarget& target = *rows.target;
+  auto rowPixels = [&](int32_t y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target.pixels) + size_t(y) * target.pitch);
+  };
+  const size_t rowBytes = size_t(rows.width) * 4;
+  const bool whiteIsOneByte = target.white == (target.white & 0xFF) * 0x01010101u;
+  const int32_t bandRows = std::max<int32_t>(1, int32_t(kBandBytes / rowBytes));
+  for (int32_t band = first; band < end; band += bandRows) {
+    const int32_t bandEnd = std::min(end, band + bandRows);
+    if (whiteIsOneByte && target.pitch == rowBytes) {
+      std::memset(rowPixels(band), int(target.white & 0xFF), rowBytes * size_t(bandEnd - band));
+    } else {
+      for (int32_t y = band; y < bandEnd; ++y) std::memcpy(rowPixels(y), expansion.whiteRow.data(), rowBytes);
+    }
+    for (int32_t y = band; y < bandEnd; ++y)
+      ExpandBlackPixels(rows.surface->bits.data() + size_t(y) * size_t(rows.surface->stride), rowPixels(y), rows.width);
+  }
+}
+
+// Expands rows first <= y < end of `rows`: every one, or those that differ from the picture shown.
+void ExpandRows(const Rows& rows, int32_t first, int32_t end) {
+  if (!rows.shown) {
+    ExpandBands(rows, first, end);
+    return;
+  }
+  const size_t stride = size_t(rows.surface->stride);
+  for (int32_t y = first; y < end; ++y) {
+    const size_t at = size_t(y) * stride;
+    if (std::memcmp(rows.surface->bits.data() + at, rows.shown->bits.data() + at, stride) != 0) ExpandBands(rows, y, y + 1);
+  }
+}
+
+#ifdef GLYPHORAMA_EXPAND_HELPER
+// The rows are handed out in parts of at most this many bytes (and at least 16 parts), taken in
+// turn by whichever thread is free: a helper that gets no core leaves its parts to the caller,
+// who then waits only for the part the helper has begun.
+constexpr size_t kPartBytes = size_t(1) << 20;
+
+// One shared expansion: its rows, cut into parts handed out by a counter.
+struct SharedRows {
+  Rows rows;
+  int32_t partRows, parts;
+  std::atomic<int32_t> next{0};
+
+  // Expands parts until none is left; returns how many it expanded.
+  int32_t Run() {
+    int32_t done = 0;
+    for (int32_t part; (part = next.fetch_add(1)) < parts; ++done) {
+      const int32_t first = rows.firstRow + part * partRows;
+      ExpandRows(rows, first, std::min(rows.endRow, first + partRows));
+    }
+    return done;
+  }
+};
+
+// The helper thread, started at the first large expansion where the processor has a second
+// core. It takes part in the one expansion open when it wakes; the caller closes the expansion
+// when every part is taken and waits until the helper has finished the ones it took. Where the
+// helper found no core (it took no part, or the caller waited for it), the next expansions are
+// not shared for a while: on a machine whose cores are all busy it could only add its waits.
+class Helper {
+ public:
+  ~Helper() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+  void Share(SharedRows& shared) {
+    if (alone_ > 0 || !Started()) {
+      alone_ = std::max(alone_ - 1, 0);
+      shared.Run();
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ = &shared;
+      helped_ = 0;
+    }
+    wake_.notify_one();
+    shared.Run();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ = nullptr;  // the helper takes no part from here on
+    }
+    // A running helper finishes its part in well under a millisecond: wait for it awake, and
+    // asleep only past that.
+    const auto closed = std::chrono::steady_clock::now();
+    bool waited = false;
+    while (busy_.load(std::memory_order_acquire) && !waited) {
+      for (int i = 0; i < 64; ++i) Pause();
+      waited = std::chrono::steady_clock::now() - closed > kPatience;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return !busy_.load(std::memory_order_relaxed); });
+    if (helped_ == 0 || waited) alone_ = kAloneAfterMiss;
+  }
+
+ private:
+  static constexpr std::chrono::microseconds kPatience{500};
+  static constexpr int32_t kAloneAfterMiss = 30;  // about two seconds of frames
+
+  static void Pause() {
+#ifdef GLYPHORAMA_SSE2
+    _mm_pause();
+#endif
+  }
+
+  bool Started() {
+    if (!tried_) {
+      tried_ = true;
+      if (std::thread::hardware_concurrency() >= 2) {
+        try {
+          thread_ = std::thread([this] { Loop(); });
+        } catch (const std::system_error&) {
+        }
+      }
+    }
+    return thread_.joinable();
+  }
+
+  void Loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return quit_ || open_ != nullptr; });
+      if (quit_) return;
+      SharedRows* shared = open_;
+      open_ = nullptr;  // taken once
+      busy_.store(true, std::memory_order_relaxed);
+      lock.unlock();
+      const int32_t done = shared->Run();
+      lock.lock();
+      helped_ = done;
+      busy_.store(false, std::memory_order_release);
+      done_.notify_one();
+    }
+  }
+
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  SharedRows* open_ = nullptr;
+  std::atomic<bool> busy_{false};
+  int32_t helped_ = 0;  // parts the helper expanded of the last expansion it took
+  int32_t alone_ = 0;   // expansions left to do alone after a miss
+  bool quit_ = false, tried_ = false;
+} helper;
+
+void ShareRows(const Rows& rows) {
+  const int32_t partRows = std::max<int32_t>(
+      1, std::min<int32_t>(int32_t(kPartBytes / (size_t(rows.width) * 4)), (rows.endRow - rows.firstRow) / 16));
+  SharedRows shared{rows, partRows, (rows.endRow - rows.firstRow + partRows - 1) / partRows};
+  helper.Share(shared);
+}
+#endif
+
+// Expands the rows of the surface, or those that differ from `shown`, cut to both sizes; shared
+// with the helper when they are many.
+void Expand(const Bitmap& surface, const Bitmap* shown, const ExpandTarget& target, int32_t firstRow, int32_t endRow) {
   if (!expansion.built || expansion.black != target.black || expansion.white != target.white)
     BuildExpansion(target.black, target.white);
   const int32_t width = std::min(surface.width, target.width);
@@ -65,26 +255,20 @@ void ExpandSurfaceRows(const Bitmap& surface, const ExpandTarget& target, int32_
   firstRow = std::max(firstRow, 0);
   endRow = std::min({endRow, surface.height, target.height});
   if (firstRow >= endRow) return;
-  auto rowPixels = [&](int32_t y) {
-    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target.pixels) + size_t(y) * target.pitch);
-  };
-  // A band of rows at a time, small enough to stay in the cache between its two passes: first
-  // every pixel white, with one memset over the band when its rows lie end to end and white's four
-  // bytes are the same (0xFFFFFFFF), else a copy of the white row per row; then every byte with a
-  // black pixel, eight pixels from the table in one 32-byte copy.
-  const size_t rowBytes = size_t(width) * 4;
-  const bool whiteIsOneByte = target.white == (target.white & 0xFF) * 0x01010101u;
-  const int32_t bandRows = std::max<int32_t>(1, int32_t(kBandBytes / rowBytes));
-  for (int32_t band = firstRow; band < endRow; band += bandRows) {
-    const int32_t bandEnd = std::min(endRow, band + bandRows);
-    if (whiteIsOneByte && target.pitch == rowBytes) {
-      std::memset(rowPixels(band), int(target.white & 0xFF), rowBytes * size_t(bandEnd - band));
-    } else {
-      for (int32_t y = band; y < bandEnd; ++y) std::memcpy(rowPixels(y), expansion.whiteRow.data(), rowBytes);
-    }
-    for (int32_t y = band; y < bandEnd; ++y)
-      ExpandBlackPixels(surface.bits.data() + size_t(y) * size_t(surface.stride), rowPixels(y), width);
+  const Rows rows = {&surface, &target, width, firstRow, endRow, shown};
+#ifdef GLYPHORAMA_EXPAND_HELPER
+  if (size_t(width) * 4 * size_t(endRow - firstRow) >= expandShareBytes) {
+    ShareRows(rows);
+    return;
   }
+#endif
+  ExpandRows(rows, firstRow, endRow);
+}
+
+}  // namespace
+
+void ExpandSurfaceRows(const Bitmap& surface, const ExpandTarget& target, int32_t firstRow, int32_t endRow) {
+  Expand(surface, nullptr, target, firstRow, endRow);
 }
 
 void ExpandSurface(const Bitmap& surface, const ExpandTarget& target) {
@@ -93,11 +277,7 @@ void ExpandSurface(const Bitmap& surface, const ExpandTarget& target) {
 
 void ExpandChangedRows(const Bitmap& surface, const Bitmap& shown, const ExpandTarget& target, int32_t firstRow,
                        int32_t endRow) {
-  const size_t stride = size_t(surface.stride);
-  for (int32_t y = firstRow; y < endRow; ++y) {
-    const size_t at = size_t(y) * stride;
-    if (std::memcmp(surface.bits.data() + at, shown.bits.data() + at, stride) != 0) ExpandSurfaceRows(surface, target, y, y + 1);
-  }
+  Expand(surface, &shown, target, firstRow, endRow);
 }
 
 bool ChangedRows(const Bitmap& surface, const Bitmap& shown, int32_t& firstRow, int32_t& endRow) {

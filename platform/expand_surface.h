@@ -17,6 +17,11 @@ struct ExpandTarget {
   uint32_t black, white;
 };
 
+// Expansions of at least this many bytes of the target are shared with a helper thread, where
+// the processor has a second core and the build has threads (not the browser's): the same
+// pixels, in about half the time when a core is idle. A test may lower it.
+extern size_t expandShareBytes;
+
 // Expands the rows firstRow <= y < endRow of the surface (cut to both sizes) into the target.
 void ExpandSurfaceRows(const Bitmap& surface, const ExpandTarget& target, int32_t firstRow, int32_t endRow);
 // Every row.

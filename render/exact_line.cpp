@@ -2,6 +2,7 @@
 #include "render/exact_line.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "render/shortcuts.h"
 #include "render/wide_division.h"
@@ -144,10 +145,59 @@ bool OutsideOneEdge(const Bitmap& bitmap, PixelPoint from, PixelPoint to) {
          (from.y >= bitmap.height && to.y >= bitmap.height);
 }
 
+// The pixels first <= v <= last of a run along a row or a column, cut to [0, size): false when
+// none is left.
+bool ClipRun(int64_t& first, int64_t& last, int64_t size) {
+  first = std::max<int64_t>(first, 0);
+  last = std::min<int64_t>(last, size - 1);
+  return first <= last;
+}
+
+// A line along a row (dy = 0) or a column (dx = 0): its pixels are the run from its first pixel
+// up to the one before its end, whichever way it points, so it is set as a run. A row's run is
+// set a byte at a time with a mask at each end and a memset between; a column's one row stride
+// at a time.
+void AxisLine(Bitmap& bitmap, bool white, PixelPoint from, PixelPoint to) {
+  uint8_t* bits = bitmap.bits.data();
+  const int64_t stride = bitmap.stride;
+  if (from.y == to.y) {
+    if (from.y < 0 || from.y >= bitmap.height) return;
+    int64_t first = from.x < to.x ? from.x : int64_t(to.x) + 1;
+    int64_t last = from.x < to.x ? int64_t(to.x) - 1 : from.x;
+    if (!ClipRun(first, last, bitmap.width)) return;
+    uint8_t* row = bits + from.y * stride;
+    const int64_t firstByte = first >> 3, lastByte = last >> 3;
+    const uint8_t head = uint8_t(0xFFu >> (first & 7)), tail = uint8_t(0xFF00u >> ((last & 7) + 1));
+    auto apply = [&](int64_t at, uint8_t mask) { row[at] = white ? uint8_t(row[at] | mask) : uint8_t(row[at] & ~mask); };
+    if (firstByte == lastByte) {
+      apply(firstByte, uint8_t(head & tail));
+      return;
+    }
+    apply(firstByte, head);
+    std::memset(row + firstByte + 1, white ? 0xFF : 0x00, size_t(lastByte - firstByte - 1));
+    apply(lastByte, tail);
+  } else {
+    if (from.x < 0 || from.x >= bitmap.width) return;
+    int64_t first = from.y < to.y ? from.y : int64_t(to.y) + 1;
+    int64_t last = from.y < to.y ? int64_t(to.y) - 1 : from.y;
+    if (!ClipRun(first, last, bitmap.height)) return;
+    uint8_t* at = bits + first * stride + (from.x >> 3);
+    const uint8_t mask = uint8_t(0x80u >> (from.x & 7));
+    if (white)
+      for (int64_t y = first; y <= last; ++y, at += stride) *at |= mask;
+    else
+      for (int64_t y = first; y <= last; ++y, at += stride) *at &= uint8_t(~mask);
+  }
+}
+
 }  // namespace
 
 void ShortcutLine(Bitmap& bitmap, bool white, PixelPoint from, PixelPoint to) {
   if (OutsideOneEdge(bitmap, from, to)) return;
+  if (from.x == to.x || from.y == to.y) {
+    AxisLine(bitmap, white, from, to);
+    return;
+  }
   if (Narrow(bitmap, from, to))
     ExactLine<int64_t>(bitmap, white, from, to);
   else

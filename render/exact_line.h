@@ -15,6 +15,6 @@
 // A line from (x0, y0) toward (x1, y1), end pixel excluded, in white or black.
 void RasterLine(Bitmap& bitmap, bool white, PixelPoint from, PixelPoint to);
 
-// RasterLine as the shortcuts draw it: nothing for a line beyond an edge, the clipping in 64 bits
-// when the numbers allow it. The batched lines hand it the lines they do not take.
+// RasterLine as the shortcuts draw it: nothing for a line beyond an edge, a line along a row or a
+// column set as a run, the clipping in 64 bits when the numbers allow it. The batched lines hand it the lines they do not take.
 void ShortcutLine(Bitmap& bitmap, bool white, PixelPoint from, PixelPoint to);

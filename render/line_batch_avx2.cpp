@@ -35,6 +35,7 @@ GLYPHORAMA_AVX2_TARGET inline __m256i Within(__m256i v, __m256i last) {
 size_t LineBatch::ListShortWide(const PixelPoint* from, const PixelPoint* to, size_t count) {
   const __m256i lastColumn = _mm256_set1_epi32(bitmap_.width - 1), lastRow = _mm256_set1_epi32(bitmap_.height - 1);
   const __m256i longest = _mm256_set1_epi32(kBatchMaxLength + 1), reach = _mm256_set1_epi32(kShortReach + 1);
+  const __m256i runLength = _mm256_set1_epi32(kRunLength), zero = _mm256_setzero_si256();
   const __m256i rowAndColumn = _mm256_set1_epi32(1 | (rowBits_ << 16));  // column * 1 + row * rowBits
   const __m256i centre = _mm256_set1_epi32(kShortReach * kShortSide + kShortReach);  // the shape of length zero
   size_t longCount = 0;
@@ -47,7 +48,9 @@ size_t LineBatch::ListShortWide(const PixelPoint* from, const PixelPoint* to, si
                                               _mm256_and_si256(Within(x1, lastColumn), Within(y1, lastRow)));
     const __m256i dx = _mm256_sub_epi32(x1, x0), dy = _mm256_sub_epi32(y1, y0);
     const __m256i d = _mm256_max_epi32(_mm256_abs_epi32(dx), _mm256_abs_epi32(dy));
-    const __m256i inBatch = _mm256_and_si256(onBitmap, _mm256_cmpgt_epi32(longest, d));
+    const __m256i alongAxis = _mm256_or_si256(_mm256_cmpeq_epi32(dx, zero), _mm256_cmpeq_epi32(dy, zero));
+    const __m256i run = _mm256_and_si256(alongAxis, _mm256_cmpgt_epi32(d, runLength));
+    const __m256i inBatch = _mm256_andnot_si256(run, _mm256_and_si256(onBitmap, _mm256_cmpgt_epi32(longest, d)));
     const int inBatchLanes = _mm256_movemask_ps(_mm256_castsi256_ps(inBatch));
     DrawOthers<8>(inBatchLanes, from + i, to + i, count - i);
     const __m256i shortLine = _mm256_and_si256(inBatch, _mm256_cmpgt_epi32(reach, d));

@@ -4,7 +4,8 @@
 // lines are listed four lanes wide with SSE2 (line_batch_sse2.cpp) and, where the processor has
 // AVX2, the short ones eight lanes wide (line_batch_avx2.cpp); line_batch.cpp runs the batch.
 //
-// A batch takes the lines with both ends on the bitmap, at most kBatchMaxLength long: first the
+// A batch takes the lines with both ends on the bitmap, at most kBatchMaxLength long and not runs
+// along a row or a column longer than kRunLength (set as runs by ShortcutLine): first the
 // bit address of every pixel of the batch is listed, then the pixels are set from the list in one
 // loop, so that no branch depends on a line's length or direction. A line's pixels come from the
 // table of short lines when it reaches at most kShortReach in both directions (nearly every
@@ -27,10 +28,15 @@
 #include "render/exact_line.h"
 #include "render/line_tables.h"
 
-constexpr int32_t kBatchMaxLength = 64;
-// The list holds a batch's pixels; a group of lines adds at most 8 * kShortReach or
-// 4 * kBatchMaxLength, and a line's stores reach at most kMediumLength entries past its last pixel.
+// The longest line the batch lists; its worked-out offsets stay exact up to here (line_batch_sse2.cpp).
+constexpr int32_t kBatchMaxLength = 512;
+// Lines along a row or a column longer than this are not listed: ShortcutLine sets them as runs.
+constexpr int32_t kRunLength = kShortReach;
+// The list holds a batch's pixels; a group of short lines adds at most 8 * kShortReach, a group
+// of long ones at most 4 * kBatchMaxLength (the list is drawn first when they would not fit), and
+// a line's stores reach at most kMediumLength entries past its last pixel.
 constexpr size_t kListSize = 4096;
+static_assert(4 * kBatchMaxLength <= int32_t(kListSize), "a group of long lines fits the list");
 constexpr size_t kListSlack = kMediumLength;
 constexpr size_t kChunk = 1024;
 
@@ -122,8 +128,13 @@ class LineBatch {
     }
   }
 
+  // After every group: room for the next group of short lines.
   void TouchIfFull() {
-    if (n_ > kListSize - 4 * kBatchMaxLength) Touch();
+    if (n_ > kListSize - 8 * kShortReach) Touch();
+  }
+  // Before a group of long lines: room for its `pixels`.
+  void TouchUnlessRoom(size_t pixels) {
+    if (n_ + pixels > kListSize) Touch();
   }
 
   Bitmap& bitmap_;

@@ -3,9 +3,11 @@
 //
 // A line longer than kMediumLength has its minor offsets worked out: off(k) (line_tables.h) is
 // the truncation of q(k) = (c + 0.5 + 2e*k) / 2d, computed in floats as (c + 0.5) * r + k * (2e * r)
-// with r the float nearest 1 / 2d. The exact q(k) lies at least 0.5 / 2d = 1 / 4d from every
-// integer; for d <= kBatchMaxLength the float's error is below 2^-14 (five roundings of values
-// under 2^7), far inside 1 / 4d >= 2^-8, so the truncation is exact.
+// with r the float nearest 1 / 2d. The exact q(k) = (2c + 1 + 4e*k) / 4d, an odd number over 4d,
+// lies at least 1 / 4d from every integer, and below d. Both terms are positive and carry at most
+// four roundings (r, the products, the sum), each of relative size 2^-24, so the float's error is
+// within about 4 * 2^-24 * d; for d <= kBatchMaxLength = 2^9 that is about 2^-13, a quarter of
+// 1 / 4d >= 2^-11, so the truncation is exact (it would stay so while d * d < 2^20).
 #include "render/line_batch_lanes.h"
 
 #ifdef GLYPHORAMA_SSE2
@@ -129,6 +131,7 @@ size_t LineBatch::ListShort(const PixelPoint* from, const PixelPoint* to, size_t
   const __m128i widthFlipped = _mm_set1_epi32(int32_t(uint32_t(bitmap_.width) ^ 0x80000000u));
   const __m128i heightFlipped = _mm_set1_epi32(int32_t(uint32_t(bitmap_.height) ^ 0x80000000u));
   const __m128i longest = _mm_set1_epi32(kBatchMaxLength + 1), reach = _mm_set1_epi32(kShortReach + 1);
+  const __m128i runLength = _mm_set1_epi32(kRunLength), zero = _mm_setzero_si128();
   const __m128i rowAndColumn = _mm_set1_epi32(1 | (rowBits_ << 16));  // column * 1 + row * rowBits
   const __m128i centre = _mm_set1_epi32(kShortReach);
   const __m128i zeroShape = _mm_set1_epi32(kShortReach * kShortSide + kShortReach);  // length zero
@@ -145,7 +148,9 @@ size_t LineBatch::ListShort(const PixelPoint* from, const PixelPoint* to, size_t
     __m128i gx, gy;
     const __m128i ax = Magnitude(dx, gx), ay = Magnitude(dy, gy);
     const __m128i d = _mm_max_epi16(ax, ay);  // both below 2^15 where it counts (on the bitmap)
-    const __m128i inBatch = _mm_and_si128(onBitmap, _mm_cmplt_epi32(d, longest));
+    const __m128i alongAxis = _mm_or_si128(_mm_cmpeq_epi32(dx, zero), _mm_cmpeq_epi32(dy, zero));
+    const __m128i run = _mm_and_si128(alongAxis, _mm_cmpgt_epi32(d, runLength));
+    const __m128i inBatch = _mm_andnot_si128(run, _mm_and_si128(onBitmap, _mm_cmplt_epi32(d, longest)));
     const int inBatchLanes = _mm_movemask_ps(_mm_castsi128_ps(inBatch));
     DrawOthers<4>(inBatchLanes, from + i, to + i, count - i);
     const __m128i shortLine =
@@ -199,6 +204,7 @@ void LineBatch::ListLong(const PixelPoint* from, const PixelPoint* to, size_t co
     _mm_store_si128(reinterpret_cast<__m128i*>(lengths), d);
     _mm_store_si128(reinterpret_cast<__m128i*>(minors), e);
     _mm_store_si128(reinterpret_cast<__m128i*>(falls), minorFalls);
+    TouchUnlessRoom(size_t(lengths[0]) + size_t(lengths[1]) + size_t(lengths[2]) + size_t(lengths[3]));
     // Lines up to kMediumLength long (nearly all) take their offsets from the table.
     auto list = [&](auto lane) {
       constexpr int kLane = decltype(lane)::value;

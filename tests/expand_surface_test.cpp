@@ -1,7 +1,7 @@
 // The present's expansion of the one-bit surface into 32-bit pixels, against a pixel-by-pixel
 // expansion: sparse and dense pictures, widths that are no multiple of eight, targets wider,
 // narrower and with padded rows, white with four equal bytes and without, bands of rows, and the
-// changed rows between two pictures.
+// changed rows between two pictures; by one thread and shared with the helper thread.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -41,28 +41,35 @@ std::vector<uint32_t> Expected(const Bitmap& b, const Target& t, std::vector<uin
   return before;
 }
 
+// Every case expanded by one thread, then shared with the helper thread at every size.
 TEST(ExpandSurface, EveryPixelAsThePixelByPixelExpansion) {
-  std::mt19937 random(5);
-  struct Case {
-    int32_t width, height, targetWidth, targetHeight, padding;
-  } cases[] = {{1920, 40, 1920, 40, 0}, {37, 9, 37, 9, 0}, {37, 9, 64, 12, 3}, {200, 7, 130, 5, 0}, {64, 64, 64, 64, 5}, {1, 1, 1, 1, 0}};
-  const uint32_t colours[][2] = {{0xFF000000u, 0xFFFFFFFFu}, {0x00000000u, 0x00FFFFFFu}, {0x12345678u, 0x9ABCDEF0u}};
-  for (const Case& c : cases) {
-    for (const int density : {0, 2, 100, 500, 1000}) {
-      const Bitmap picture = RandomPicture(random, c.width, c.height, density);
-      for (const auto& colour : colours) {
-        for (const auto& band : {std::pair<int32_t, int32_t>{0, c.height}, {2, c.height - 1}, {-5, 3}, {4, 4}}) {
-          Target t{c.targetWidth, c.targetHeight, size_t(c.targetWidth + c.padding),
-                   std::vector<uint32_t>(size_t(c.targetWidth + c.padding) * size_t(c.targetHeight), 0x55AA55AAu)};
-          const std::vector<uint32_t> expected = Expected(picture, t, t.pixels, band.first, band.second, colour[0], colour[1]);
-          ExpandSurfaceRows(picture, t.Of(colour[0], colour[1]), band.first, band.second);
-          EXPECT_TRUE(t.pixels == expected) << c.width << "x" << c.height << " into " << c.targetWidth << "x"
-                                            << c.targetHeight << " density " << density << " rows " << band.first
-                                            << ".." << band.second;
+  const size_t shareBytes = expandShareBytes;
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared with the helper" : "one thread");
+    expandShareBytes = shared ? 0 : shareBytes;
+    std::mt19937 random(5);
+    struct Case {
+      int32_t width, height, targetWidth, targetHeight, padding;
+    } cases[] = {{1920, 40, 1920, 40, 0}, {37, 9, 37, 9, 0}, {37, 9, 64, 12, 3}, {200, 7, 130, 5, 0}, {64, 64, 64, 64, 5}, {1, 1, 1, 1, 0}};
+    const uint32_t colours[][2] = {{0xFF000000u, 0xFFFFFFFFu}, {0x00000000u, 0x00FFFFFFu}, {0x12345678u, 0x9ABCDEF0u}};
+    for (const Case& c : cases) {
+      for (const int density : {0, 2, 100, 500, 1000}) {
+        const Bitmap picture = RandomPicture(random, c.width, c.height, density);
+        for (const auto& colour : colours) {
+          for (const auto& band : {std::pair<int32_t, int32_t>{0, c.height}, {2, c.height - 1}, {-5, 3}, {4, 4}}) {
+            Target t{c.targetWidth, c.targetHeight, size_t(c.targetWidth + c.padding),
+                     std::vector<uint32_t>(size_t(c.targetWidth + c.padding) * size_t(c.targetHeight), 0x55AA55AAu)};
+            const std::vector<uint32_t> expected = Expected(picture, t, t.pixels, band.first, band.second, colour[0], colour[1]);
+            ExpandSurfaceRows(picture, t.Of(colour[0], colour[1]), band.first, band.second);
+            EXPECT_TRUE(t.pixels == expected) << c.width << "x" << c.height << " into " << c.targetWidth << "x"
+                                              << c.targetHeight << " density " << density << " rows " << band.first
+                                              << ".." << band.second;
+          }
         }
       }
     }
   }
+  expandShareBytes = shareBytes;
 }
 
 TEST(ExpandSurface, ChangedRowsFindTheBandAndOnlyChangedRowsAreExpanded) {
@@ -76,13 +83,18 @@ TEST(ExpandSurface, ChangedRowsFindTheBandAndOnlyChangedRowsAreExpanded) {
   ASSERT_TRUE(ChangedRows(now, shown, first, end));
   EXPECT_EQ(first, 7);
   EXPECT_EQ(end, 20);
-  // Rows of the band that did not change keep what the target held.
-  Target t{100, 30, 100, std::vector<uint32_t>(3000, 7)};
-  ExpandChangedRows(now, shown, t.Of(0, 0xFFFFFFFFu), first, end);
-  std::vector<uint32_t> expected(3000, 7);
-  expected = Expected(now, t, expected, 7, 8, 0, 0xFFFFFFFFu);
-  expected = Expected(now, t, expected, 19, 20, 0, 0xFFFFFFFFu);
-  EXPECT_TRUE(t.pixels == expected);
+  // Rows of the band that did not change keep what the target held, by one thread and shared.
+  const size_t shareBytes = expandShareBytes;
+  for (const size_t share : {shareBytes, size_t(0)}) {
+    expandShareBytes = share;
+    Target t{100, 30, 100, std::vector<uint32_t>(3000, 7)};
+    ExpandChangedRows(now, shown, t.Of(0, 0xFFFFFFFFu), first, end);
+    std::vector<uint32_t> expected(3000, 7);
+    expected = Expected(now, t, expected, 7, 8, 0, 0xFFFFFFFFu);
+    expected = Expected(now, t, expected, 19, 20, 0, 0xFFFFFFFFu);
+    EXPECT_TRUE(t.pixels == expected) << "shared: " << (share == 0);
+  }
+  expandShareBytes = shareBytes;
   // A picture of another size counts as changed everywhere.
   Bitmap other = RandomPicture(random, 100, 31, 50);
   ASSERT_TRUE(ChangedRows(other, shown, first, end));

@@ -115,9 +115,9 @@ struct Line {
 };
 
 // Lines of every kind: short and on the bitmap (the batch), up to and past the batch's longest,
-// across the edges, far off, and at the ends of the 32-bit range.
+// along rows and columns (runs), across the edges, far off, and at the ends of the 32-bit range.
 std::vector<Line> RandomLines(std::mt19937& random, int32_t width, int32_t height, size_t count) {
-  std::uniform_int_distribution<int32_t> kind(0, 9), any(INT32_MIN, INT32_MAX);
+  std::uniform_int_distribution<int32_t> kind(0, 11), any(INT32_MIN, INT32_MAX);
   std::vector<Line> lines;
   auto near = [&](int32_t size, int32_t margin) {
     return std::uniform_int_distribution<int32_t>(-margin, size - 1 + margin)(random);
@@ -133,6 +133,13 @@ std::vector<Line> RandomLines(std::mt19937& random, int32_t width, int32_t heigh
     } else if (k <= 7) {  // around the edges
       l.from = {near(width, 40), near(height, 40)};
       l.to = {near(width, 40), near(height, 40)};
+    } else if (k >= 10) {  // along a row or a column, or up to 700 pixels long, on the bitmap or across an edge
+      std::uniform_int_distribution<int32_t> step(-700, 700);
+      l.from = {near(width, 2), near(height, 2)};
+      l.to = {l.from.x + step(random), l.from.y + step(random)};
+      if (k == 10 && step(random) < 0) l.to.y = l.from.y;
+      else if (k == 10) l.to.x = l.from.x;
+      if (step(random) < 400) l.to = {std::clamp(l.to.x, 0, width - 1), std::clamp(l.to.y, 0, height - 1)};
     } else if (k == 8) {  // far
       l.from = {near(width, 100000), near(height, 100000)};
       l.to = {near(width, 100000), near(height, 100000)};
@@ -150,7 +157,8 @@ TEST_F(RenderShortcutsTest, LinesOneAtATimeAndInBatchesSetThePixelsOfTheStraight
     renderWideVectors = wide;
     SCOPED_TRACE(wide ? "eight lanes" : "four lanes");
     std::mt19937 random(7);
-    const PixelPoint sizes[] = {{1, 1}, {5, 3}, {8, 8}, {37, 23}, {64, 64}, {250, 130}, {641, 479}, {1920, 1080}};
+    const PixelPoint sizes[] = {{1, 1},      {5, 3},      {8, 8},       {37, 23},     {64, 64},
+                                {250, 130},  {641, 479},  {1920, 1080}, {3840, 2160}, {7680, 4320}};
     for (const PixelPoint size : sizes) {
       for (const bool white : {false, true}) {
         const std::vector<Line> lines = RandomLines(random, size.x, size.y, size.x > 600 ? 20000 : 3000);
@@ -215,6 +223,74 @@ TEST_F(RenderShortcutsTest, EveryShortLineAloneSetsThePixelsOfTheStraightforward
       }
       EXPECT_EQ(differ, 0u);
     }
+  }
+}
+
+// Long lines alone, on a bitmap the size of their box: every major length from past the table of
+// minor offsets to past the batch's longest (512), an eighth of the minor lengths (another eighth
+// for each length) and the four at the ends, rising and falling, the four ways along the axes in
+// turn, both colours in turn. The batch works these lines' minor offsets out in floats, whose
+// error grows with the length.
+TEST_F(RenderShortcutsTest, LongLinesAloneSetThePixelsOfTheStraightforwardLine) {
+  size_t differ = 0;
+  for (int32_t d = 33; d <= 520; ++d) {
+    for (int32_t e = 0; e <= d; ++e) {
+      if (e % 8 != d % 8 && e > 1 && e < d - 1) continue;
+      for (const int32_t minorSign : {1, -1}) {
+        const int32_t way = (d + e) % 4, majorSign = way & 1 ? -1 : 1;
+        const bool xMajor = way < 2, white = (d + e / 2) % 2 == 0;
+        const int32_t dx = xMajor ? majorSign * d : minorSign * e, dy = xMajor ? minorSign * e : majorSign * d;
+        const PixelPoint from = {dx < 0 ? -dx : 0, dy < 0 ? -dy : 0}, to = {from.x + dx, from.y + dy};
+        Bitmap plain, batched;
+        for (Bitmap* b : {&plain, &batched}) {
+          b->Allocate(std::abs(dx) + 1, std::abs(dy) + 1);
+          b->Fill(!white);
+        }
+        renderShortcuts = false;
+        RasterLine(plain, white, from, to);
+        renderShortcuts = true;
+        RasterLines(batched, white, &from, &to, 1);
+        if (batched.bits != plain.bits && ++differ <= 5) ADD_FAILURE() << "dx " << dx << " dy " << dy;
+      }
+    }
+  }
+  EXPECT_EQ(differ, 0u);
+}
+
+// Every line along a row or a column of a small bitmap alone (the runs), from every pixel on and
+// around it to every other, each way, in both colours, one at a time and as a batch of one.
+TEST_F(RenderShortcutsTest, EveryRunAloneSetsThePixelsOfTheStraightforwardLine) {
+  constexpr int32_t kWidth = 37, kHeight = 29, kMargin = 3;
+  for (const bool white : {false, true}) {
+    Bitmap plain, single, batched;
+    for (Bitmap* b : {&plain, &single, &batched}) b->Allocate(kWidth, kHeight);
+    size_t differ = 0;
+    auto check = [&](PixelPoint from, PixelPoint to) {
+      for (Bitmap* b : {&plain, &single, &batched}) b->Fill(!white);
+      renderShortcuts = false;
+      RasterLine(plain, white, from, to);
+      renderShortcuts = true;
+      RasterLine(single, white, from, to);
+      RasterLines(batched, white, &from, &to, 1);
+      if ((single.bits != plain.bits || batched.bits != plain.bits) && ++differ <= 5)
+        ADD_FAILURE() << "from " << from.x << "," << from.y << " to " << to.x << "," << to.y << " white " << white;
+    };
+    for (int32_t y = -kMargin; y < kHeight + kMargin; ++y)
+      for (int32_t x0 = -kMargin; x0 < kWidth + kMargin; ++x0)
+        for (int32_t x1 = -kMargin; x1 < kWidth + kMargin; ++x1) check({x0, y}, {x1, y});
+    for (int32_t x = -kMargin; x < kWidth + kMargin; ++x)
+      for (int32_t y0 = -kMargin; y0 < kHeight + kMargin; ++y0)
+        for (int32_t y1 = -kMargin; y1 < kHeight + kMargin; ++y1) check({x, y0}, {x, y1});
+    // Ends far beyond the bitmap and at the ends of the 32-bit range.
+    for (const int32_t far : {-100000, 100000, INT32_MIN, INT32_MAX})
+      for (const int32_t at : {-1, 0, 5, kHeight - 1, kHeight})
+        for (const int32_t other : {-1, 0, 17, kWidth - 1, kWidth, INT32_MIN, INT32_MAX}) {
+          check({far, at}, {other, at});
+          check({other, at}, {far, at});
+          check({at, far}, {at, other});
+          check({at, other}, {at, far});
+        }
+    EXPECT_EQ(differ, 0u);
   }
 }
 
