@@ -26,10 +26,11 @@ bool TruncToPixels(const float* xs, const float* ys, size_t count, PixelPoint* p
   __m128 minX = high, maxX = low, minY = high, maxY = low;
   for (size_t i = 0; i < count; i += 4) {
     const __m128 x = _mm_load_ps(xs + i), y = _mm_load_ps(ys + i);
-    // v >= -2^31 and v < 2^31, false for NaN; the conversion gives INT32_MIN outside the range.
+    // v >= -2^31 and v < 2^31, false for NaN; a point out of range has no pixel, and its lanes'
+    // conversions are never used.
     const __m128 inRange = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, low), _mm_cmplt_ps(x, high)),
                                       _mm_and_ps(_mm_cmpge_ps(y, low), _mm_cmplt_ps(y, high)));
-    const __m128i ix = _mm_cvttps_epi32(x), iy = _mm_cvttps_epi32(y);
+    const __m128i ix = TruncateInRange(x), iy = TruncateInRange(y);
     _mm_store_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_unpacklo_epi32(ix, iy));
     _mm_store_si128(reinterpret_cast<__m128i*>(pixels + i + 2), _mm_unpackhi_epi32(ix, iy));
     _mm_store_si128(reinterpret_cast<__m128i*>(valid + i), _mm_castps_si128(inRange));
