@@ -34,6 +34,24 @@ inline __m128i TruncateInRange(__m128 v) {
   return _mm_cvttps_epi32(v);
 #endif
 }
+
+// The lesser and the greater of each pair of lanes, neither NaN; of two equal lanes (0 and -0,
+// say) either may come back. _mm_min_ps and _mm_max_ps cost a comparison and a select each in
+// WebAssembly, whose own minimum and maximum answer NaN and zeros otherwise than x86's.
+inline __m128 LesserLanes(__m128 a, __m128 b) {
+#ifdef GLYPHORAMA_WASM_SIMD
+  return __m128(wasm_f32x4_pmin(v128_t(a), v128_t(b)));
+#else
+  return _mm_min_ps(a, b);
+#endif
+}
+inline __m128 GreaterLanes(__m128 a, __m128 b) {
+#ifdef GLYPHORAMA_WASM_SIMD
+  return __m128(wasm_f32x4_pmax(v128_t(a), v128_t(b)));
+#else
+  return _mm_max_ps(a, b);
+#endif
+}
 #endif
 
 #if defined(GLYPHORAMA_SSE2) && defined(__GNUC__) && defined(__x86_64__)
