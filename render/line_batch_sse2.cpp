@@ -30,8 +30,9 @@ inline void ListLine(__m128 q0, __m128 dq, __m128i start, __m128i steps, int32_t
   int32_t left = length;
   do {
     const __m128i kb = _mm_add_epi32(k, four);
-    const __m128i offA = _mm_cvttps_epi32(_mm_add_ps(lineQ0, _mm_mul_ps(_mm_cvtepi32_ps(k), lineDq)));
-    const __m128i offB = _mm_cvttps_epi32(_mm_add_ps(lineQ0, _mm_mul_ps(_mm_cvtepi32_ps(kb), lineDq)));
+    // Every quotient lies between 0 and 2^7 (k stays below the length plus 8): within range.
+    const __m128i offA = TruncateInRange(_mm_add_ps(lineQ0, _mm_mul_ps(_mm_cvtepi32_ps(k), lineDq)));
+    const __m128i offB = TruncateInRange(_mm_add_ps(lineQ0, _mm_mul_ps(_mm_cvtepi32_ps(kb), lineDq)));
     const __m128i pixelA = _mm_add_epi32(lineStart, _mm_madd_epi16(_mm_or_si128(k, _mm_slli_epi32(offA, 16)), lineSteps));
     const __m128i pixelB = _mm_add_epi32(lineStart, _mm_madd_epi16(_mm_or_si128(kb, _mm_slli_epi32(offB, 16)), lineSteps));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pixelA);

@@ -26,27 +26,29 @@ bool TruncToPixels(const float* xs, const float* ys, size_t count, PixelPoint* p
   __m128 minX = high, maxX = low, minY = high, maxY = low;
   for (size_t i = 0; i < count; i += 4) {
     const __m128 x = _mm_load_ps(xs + i), y = _mm_load_ps(ys + i);
-    // v >= -2^31 and v < 2^31, false for NaN; the conversion gives INT32_MIN outside the range.
+    // v >= -2^31 and v < 2^31, false for NaN; a point out of range has no pixel, and its lanes'
+    // conversions are never used.
     const __m128 inRange = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, low), _mm_cmplt_ps(x, high)),
                                       _mm_and_ps(_mm_cmpge_ps(y, low), _mm_cmplt_ps(y, high)));
-    const __m128i ix = _mm_cvttps_epi32(x), iy = _mm_cvttps_epi32(y);
+    const __m128i ix = TruncateInRange(x), iy = TruncateInRange(y);
     _mm_store_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_unpacklo_epi32(ix, iy));
     _mm_store_si128(reinterpret_cast<__m128i*>(pixels + i + 2), _mm_unpackhi_epi32(ix, iy));
     _mm_store_si128(reinterpret_cast<__m128i*>(valid + i), _mm_castps_si128(inRange));
-    minX = _mm_min_ps(minX, _mm_or_ps(_mm_and_ps(inRange, x), _mm_andnot_ps(inRange, high)));
-    maxX = _mm_max_ps(maxX, _mm_or_ps(_mm_and_ps(inRange, x), _mm_andnot_ps(inRange, low)));
-    minY = _mm_min_ps(minY, _mm_or_ps(_mm_and_ps(inRange, y), _mm_andnot_ps(inRange, high)));
-    maxY = _mm_max_ps(maxY, _mm_or_ps(_mm_and_ps(inRange, y), _mm_andnot_ps(inRange, low)));
+    minX = LesserLanes(minX, _mm_or_ps(_mm_and_ps(inRange, x), _mm_andnot_ps(inRange, high)));
+    maxX = GreaterLanes(maxX, _mm_or_ps(_mm_and_ps(inRange, x), _mm_andnot_ps(inRange, low)));
+    minY = LesserLanes(minY, _mm_or_ps(_mm_and_ps(inRange, y), _mm_andnot_ps(inRange, high)));
+    maxY = GreaterLanes(maxY, _mm_or_ps(_mm_and_ps(inRange, y), _mm_andnot_ps(inRange, low)));
   }
-  alignas(16) float box[4][4];
-  _mm_store_ps(box[0], minX);
-  _mm_store_ps(box[1], maxX);
-  _mm_store_ps(box[2], minY);
-  _mm_store_ps(box[3], maxY);
-  const float left = std::min(std::min(box[0][0], box[0][1]), std::min(box[0][2], box[0][3]));
-  const float right = std::max(std::max(box[1][0], box[1][1]), std::max(box[1][2], box[1][3]));
-  const float top = std::min(std::min(box[2][0], box[2][1]), std::min(box[2][2], box[2][3]));
-  const float bottom = std::max(std::max(box[3][0], box[3][1]), std::max(box[3][2], box[3][3]));
+  // Across the lanes, in vectors: no branch on which lane holds the least.
+  const auto least = [](__m128 v) {
+    v = LesserLanes(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_cvtss_f32(LesserLanes(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1))));
+  };
+  const auto greatest = [](__m128 v) {
+    v = GreaterLanes(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_cvtss_f32(GreaterLanes(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1))));
+  };
+  const float left = least(minX), right = greatest(maxX), top = least(minY), bottom = greatest(maxY);
   return right <= -1.0f || bottom <= -1.0f || double(left) >= double(width) || double(top) >= double(height);
 #else
   for (size_t i = 0; i < count; ++i) {

@@ -7,12 +7,51 @@
 //                           when the program starts: ProcessorHasAvx2().
 //   GLYPHORAMA_AVX2_TARGET  the attribute that marks such a function. A function without it may be
 //                           inlined into one with it, never the other way round.
-// Another instruction set (WebAssembly SIMD, say) gets its macro here.
+//   GLYPHORAMA_WASM_SIMD    defined where the SSE2 paths are compiled to WebAssembly SIMD (Emscripten
+//                           maps the SSE2 intrinsics onto it; GLYPHORAMA_SSE2 is defined too);
+//                           <wasm_simd128.h> is included then. Where an intrinsic's x86 result costs
+//                           a scalar emulation, a helper below takes WebAssembly's own instruction.
 #pragma once
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define GLYPHORAMA_SSE2 1
+#endif
+
+#if defined(GLYPHORAMA_SSE2) && defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#define GLYPHORAMA_WASM_SIMD 1
+#endif
+
+#ifdef GLYPHORAMA_SSE2
+// Each lane truncated toward zero, as _mm_cvttps_epi32 gives it for a lane in [-2^31, 2^31). A
+// lane outside that range or NaN gives INT32_MIN on x86 and a saturated value in WebAssembly: a
+// caller must not use it. (Emscripten emulates the x86 result lane by lane in scalar code.)
+inline __m128i TruncateInRange(__m128 v) {
+#ifdef GLYPHORAMA_WASM_SIMD
+  return wasm_i32x4_trunc_sat_f32x4(v128_t(v));
+#else
+  return _mm_cvttps_epi32(v);
+#endif
+}
+
+// The lesser and the greater of each pair of lanes, neither NaN; of two equal lanes (0 and -0,
+// say) either may come back. _mm_min_ps and _mm_max_ps cost a comparison and a select each in
+// WebAssembly, whose own minimum and maximum answer NaN and zeros otherwise than x86's.
+inline __m128 LesserLanes(__m128 a, __m128 b) {
+#ifdef GLYPHORAMA_WASM_SIMD
+  return __m128(wasm_f32x4_pmin(v128_t(a), v128_t(b)));
+#else
+  return _mm_min_ps(a, b);
+#endif
+}
+inline __m128 GreaterLanes(__m128 a, __m128 b) {
+#ifdef GLYPHORAMA_WASM_SIMD
+  return __m128(wasm_f32x4_pmax(v128_t(a), v128_t(b)));
+#else
+  return _mm_max_ps(a, b);
+#endif
+}
 #endif
 
 #if defined(GLYPHORAMA_SSE2) && defined(__GNUC__) && defined(__x86_64__)
