@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "render/export_sink.h"
+#include "render/glyph_run.h"
 #include "render/primitives.h"
+#include "render/render_state.h"
 #include "render/shortcuts.h"
+#include "render/simd.h"
 #include "render/transform.h"
 
 namespace {
@@ -117,6 +120,8 @@ GlyphShape glyphShapes[256];
 alignas(16) float shapeX[kShapePoints], shapeY[kShapePoints], shapeZ[kShapePoints];
 uint8_t shapeEnds[SegmentFloats() / 6][2];
 
+void ForgetTurnedShapes();
+
 bool SameBits(const float* a, const float* b) { return std::memcmp(a, b, 3 * sizeof(float)) == 0; }
 
 void BuildGlyphShapes() {
@@ -158,6 +163,171 @@ void BuildGlyphShapes() {
       shapeX[points + i] = shapeY[points + i] = shapeZ[points + i] = 0;
     points += padded;
   }
+  ForgetTurnedShapes();
+}
+
+// ---- DrawString's shortcut: the glyphs of a string drawn together.
+//
+// Within a string only the translation changes from glyph to glyph, each glyph's the last one's
+// plus the turned advance (Translate's arithmetic), so a glyph's point is its turned shape point
+// (TurnPoints, the same for every glyph of that code while the turn and scale stay) plus the
+// glyph's translation: exactly TransformPoint's value. The glyphs of a run are laid out first,
+// then all their points projected and truncated at once (ProjectToPixels), then their strokes
+// written into the surface's queue in order.
+
+// Turned shape points, for the turn and scale they were turned by (turnedKey): a code's points
+// are current when its stamp is turnedGeneration.
+alignas(16) float turnedX[kShapePoints], turnedY[kShapePoints], turnedZ[kShapePoints];
+float turnedKey[9];
+uint32_t turnedStamp[256];
+uint32_t turnedGeneration = 0;  // never a current stamp until the first string
+
+void ForgetTurnedShapes() {
+  if (++turnedGeneration == 0) {  // after 2^32 turns and scales: every stamp made old again
+    for (uint32_t& stamp : turnedStamp) stamp = 0;
+    turnedGeneration = 1;
+  }
+}
+
+// Makes the turned points follow the current turn and scale.
+void FollowTurnAndScale() {
+  const TransformState& s = renderer.transformState;
+  const RotationCache& c = renderer.rotationCache;
+  const float key[9] = {s.scaleX, s.scaleY, s.scaleZ, c.cosX, c.sinX, c.cosY, c.sinY, c.cosZ, c.sinZ};
+  if (turnedGeneration == 0 || std::memcmp(key, turnedKey, sizeof key) != 0) {
+    std::memcpy(turnedKey, key, sizeof key);
+    ForgetTurnedShapes();
+  }
+}
+
+constexpr size_t kRunPoints = 512;                     // a glyph has at most kMaxSharedPoints
+constexpr size_t kRunStrokes = 256;                    // and half as many strokes
+constexpr size_t kRunRoom = kRunPoints + 4;            // four more: the eight-lane tail
+static_assert(kMaxSharedPoints <= kRunPoints && kMaxSharedPoints / 2 <= kRunStrokes, "any glyph fits a run");
+static_assert(kRunStrokes <= LineQueue::kCapacity, "a run's strokes fit the queue's room");
+
+alignas(32) float runX[kRunRoom], runY[kRunRoom], runZ[kRunRoom];
+alignas(32) PixelPoint runPixels[kRunRoom];
+alignas(32) int32_t runFlags[kRunRoom];
+
+struct RunGlyph {
+  uint16_t firstPoint;  // in runX/Y/Z, a multiple of four
+  uint8_t code;
+};
+
+struct Run {
+  size_t points = 0, strokes = 0, glyphs = 0;
+  RunGlyph glyph[kRunPoints / 4];
+};
+
+// Adds a glyph (with strokes, its shape current) at translation (x, y, z) to the run.
+void AddToRun(Run& run, uint8_t code, float x, float y, float z) {
+  const GlyphShape& shape = glyphShapes[code];
+  const size_t first = shape.firstPoint, count = (size_t(shape.pointCount) + 3) & ~size_t(3);
+  if (turnedStamp[code] != turnedGeneration) {
+    TurnPoints(shapeX + first, shapeY + first, shapeZ + first, count, turnedX + first, turnedY + first,
+               turnedZ + first);
+    turnedStamp[code] = turnedGeneration;
+  }
+  float* outX = runX + run.points;
+  float* outY = runY + run.points;
+  float* outZ = runZ + run.points;
+#ifdef GLYPHORAMA_SSE2
+  const __m128 moveX = _mm_set1_ps(x), moveY = _mm_set1_ps(y), moveZ = _mm_set1_ps(z);
+  for (size_t i = 0; i < count; i += 4) {
+    _mm_store_ps(outX + i, _mm_add_ps(_mm_load_ps(turnedX + first + i), moveX));
+    _mm_store_ps(outY + i, _mm_add_ps(_mm_load_ps(turnedY + first + i), moveY));
+    _mm_store_ps(outZ + i, _mm_add_ps(_mm_load_ps(turnedZ + first + i), moveZ));
+  }
+#else
+  for (size_t i = 0; i < count; ++i) {
+    outX[i] = turnedX[first + i] + x;
+    outY[i] = turnedY[first + i] + y;
+    outZ[i] = turnedZ[first + i] + z;
+  }
+#endif
+  run.glyph[run.glyphs++] = {uint16_t(run.points), code};
+  run.points += count;
+  run.strokes += shape.segmentCount;
+}
+
+// Projects the run's points and writes its strokes with both ends on pixels into the surface's
+// queue, in order; strokes whose ends lie beyond one edge are left out, as they set no pixel.
+// The surface's version steps once for each stroke with both ends on pixels, as DrawLine's does.
+void DrawRun(Run& run) {
+  if (run.glyphs == 0) return;
+  RenderState& r = renderer;
+  if (run.points % 8 != 0) {  // the eight-lane tail: projected, never used
+    for (size_t i = run.points; i < run.points + 4; ++i) runX[i] = runY[i] = runZ[i] = 0;
+  }
+  ProjectToPixels(runX, runY, runZ, run.points, r.surfaceBitmap.width, r.surfaceBitmap.height, runPixels, runFlags);
+  const LineQueue::Room room = r.surfaceLines.Reserve(r.surfaceBitmap, r.lineWhite, run.strokes);
+  size_t queued = 0;
+  uint64_t drawn = 0;
+  for (size_t g = 0; g < run.glyphs; ++g) {
+    const GlyphShape& shape = glyphShapes[run.glyph[g].code];
+    const PixelPoint* pixel = runPixels + run.glyph[g].firstPoint;
+    const int32_t* flags = runFlags + run.glyph[g].firstPoint;
+    const uint8_t(*ends)[2] = shapeEnds + shape.firstEnd;
+    for (size_t i = 0; i < shape.segmentCount; ++i) {
+      const uint8_t a = ends[i][0], b = ends[i][1];
+      const int32_t both = flags[a] & flags[b];
+      room.from[queued] = pixel[a];
+      room.to[queued] = pixel[b];
+      queued += size_t(both == kOnPixel);
+      drawn += uint32_t(both) >> 4;
+    }
+  }
+  r.surfaceLines.Commit(queued);
+  r.surfaceVersion += drawn;
+  run.points = run.strokes = run.glyphs = 0;
+}
+
+// DrawString when not exporting and with room on the stack for its two pushes (whose pops then
+// give back the caller's state and turns, so the state is never changed).
+void DrawStringTogether(const char* text) {
+  RenderState& r = renderer;
+  FollowTurnAndScale();
+  // Translate(0.7, 0, 0) and Translate(0, 1.5, 0) move the translation by these.
+  alignas(16) const float localX[4] = {0.7f, 0, 0, 0}, localY[4] = {0, 1.5f, 0, 0}, localZ[4] = {};
+  alignas(16) float turnX[4], turnY[4], turnZ[4];
+  TurnPoints(localX, localY, localZ, 4, turnX, turnY, turnZ);
+  const TransformState start = r.transformState;
+  float lineX = start.translateX, lineY = start.translateY, lineZ = start.translateZ;
+  float x = lineX, y = lineY, z = lineZ;
+  static Run run;
+  for (size_t i = 0;; ++i) {
+    const auto code = uint8_t(text[i]);
+    if (code == 13) {
+      lineX = lineX + turnX[1];
+      lineY = lineY + turnY[1];
+      lineZ = lineZ + turnZ[1];
+      x = lineX, y = lineY, z = lineZ;
+      continue;
+    }
+    const GlyphEntry& entry = glyphTable[code];
+    const GlyphShape& shape = glyphShapes[code];
+    if (shape.segments == entry.segments && shape.floatCount == entry.floatCount && shape.segments != nullptr) {
+      if (shape.segmentCount > 0) {
+        const size_t count = (size_t(shape.pointCount) + 3) & ~size_t(3);
+        if (run.points + count > kRunPoints || run.strokes + shape.segmentCount > kRunStrokes) DrawRun(run);
+        AddToRun(run, code, x, y, z);
+      }
+    } else {
+      // A glyph without a shape: its lines one by one, after the run before it.
+      DrawRun(run);
+      r.transformState.translateX = x;
+      r.transformState.translateY = y;
+      r.transformState.translateZ = z;
+      DrawSegments(entry.segments, entry.floatCount);
+      r.transformState = start;
+    }
+    x = x + turnX[0];
+    y = y + turnY[0];
+    z = z + turnZ[0];
+    if (code == 0) break;
+  }
+  DrawRun(run);
 }
 
 }  // namespace
@@ -205,6 +375,10 @@ void DrawGlyph(int32_t code) {
 }
 
 void DrawString(const char* text) {
+  if (renderShortcuts && !Exporting() && renderer.transformDepth <= kTransformStackSize - 2) {
+    DrawStringTogether(text);
+    return;
+  }
   PushTransform();  // the caller's state
   PushTransform();  // the start of the current line
   for (size_t i = 0;; ++i) {
