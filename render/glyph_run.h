@@ -1,6 +1,7 @@
 // The points of many glyphs projected and truncated to pixels in one pass, for DrawString's
 // shortcut: the glyphs of a string share their turn and scale, so their points come turned once
-// (TurnPoints) and moved to each glyph's place, and only the projection is left for every point.
+// (TurnPoints) and each glyph adds its own translation; only that and the projection are left
+// for every point.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +16,20 @@
 // every pixel of the segment beyond it.
 constexpr int32_t kOnPixel = 16;
 
-// World points in three arrays, `count` of them (a multiple of four): each projected as
-// ProjectPoint does it, float operation for float operation, and truncated as TruncToPixel does
-// it, into pixels[i], with its flags for a width x height bitmap in flags[i]. Eight at a time
-// where renderWideVectors is set.
-void ProjectToPixels(const float* xs, const float* ys, const float* zs, size_t count, int32_t width, int32_t height,
-                     PixelPoint* pixels, int32_t* flags);
+// A glyph of a run: its turned points, firstPoint to firstPoint + pointCount (a multiple of
+// four) in the turned arrays, and its translation.
+struct RunGlyph {
+  float x, y, z;
+  uint16_t firstPoint, pointCount;
+};
+
+// The points a glyph's projection may write past its own, and read past its turned points: the
+// arrays hold that many more.
+constexpr size_t kRunSlack = 16;
+
+// For each glyph in turn, its turned points plus its translation (TransformPoint's value),
+// projected as ProjectPoint does it and truncated as TruncToPixel does it, float operation for
+// float operation, into the next pointCount entries of pixels, with their flags for a width x
+// height bitmap. Eight lanes at a time where renderWideVectors is set, four otherwise.
+void ProjectGlyphs(const RunGlyph* glyphs, size_t count, const float* turnedX, const float* turnedY,
+                   const float* turnedZ, int32_t width, int32_t height, PixelPoint* pixels, int32_t* flags);

@@ -119,6 +119,10 @@ constexpr size_t kShapePoints = SegmentFloats() / 3 + 4 * 256;  // every end, an
 GlyphShape glyphShapes[256];
 alignas(16) float shapeX[kShapePoints], shapeY[kShapePoints], shapeZ[kShapePoints];
 uint8_t shapeEnds[SegmentFloats() / 6][2];
+// The same as 16-bit pairs for DrawString's shortcut, which copies a glyph's strokes sixteen at a
+// time: sixteen are readable from any glyph's first.
+constexpr size_t kCopiedStrokes = 16;
+alignas(16) uint16_t shapeEndPairs[SegmentFloats() / 6 + kCopiedStrokes][2];
 
 void ForgetTurnedShapes();
 
@@ -153,6 +157,7 @@ void BuildGlyphShapes() {
           ++shape.pointCount;
         }
         shapeEnds[ends + size_t(i)][end] = uint8_t(index);
+        shapeEndPairs[ends + size_t(i)][end] = uint16_t(index);
       }
     }
     shape.segmentCount = uint16_t(segmentCount);
@@ -171,13 +176,14 @@ void BuildGlyphShapes() {
 // Within a string only the translation changes from glyph to glyph, each glyph's the last one's
 // plus the turned advance (Translate's arithmetic), so a glyph's point is its turned shape point
 // (TurnPoints, the same for every glyph of that code while the turn and scale stay) plus the
-// glyph's translation: exactly TransformPoint's value. The glyphs of a run are laid out first,
-// then all their points projected and truncated at once (ProjectToPixels), then their strokes
-// written into the surface's queue in order.
+// glyph's translation: exactly TransformPoint's value. The glyphs of a run are laid out first
+// (their translations and strokes), then all their points projected and truncated at once
+// (ProjectGlyphs), then their strokes written into the surface's queue in order.
 
 // Turned shape points, for the turn and scale they were turned by (turnedKey): a code's points
 // are current when its stamp is turnedGeneration.
-alignas(16) float turnedX[kShapePoints], turnedY[kShapePoints], turnedZ[kShapePoints];
+alignas(32) float turnedX[kShapePoints + kRunSlack], turnedY[kShapePoints + kRunSlack],
+    turnedZ[kShapePoints + kRunSlack];
 float turnedKey[9];
 uint32_t turnedStamp[256];
 uint32_t turnedGeneration = 0;  // never a current stamp until the first string
@@ -200,53 +206,49 @@ void FollowTurnAndScale() {
   }
 }
 
-constexpr size_t kRunPoints = 512;                     // a glyph has at most kMaxSharedPoints
-constexpr size_t kRunStrokes = 256;                    // and half as many strokes
-constexpr size_t kRunRoom = kRunPoints + 4;            // four more: the eight-lane tail
+constexpr size_t kRunPoints = 512;   // a glyph has at most kMaxSharedPoints
+constexpr size_t kRunStrokes = 256;  // and half as many strokes
 static_assert(kMaxSharedPoints <= kRunPoints && kMaxSharedPoints / 2 <= kRunStrokes, "any glyph fits a run");
 static_assert(kRunStrokes <= LineQueue::kCapacity, "a run's strokes fit the queue's room");
 
-alignas(32) float runX[kRunRoom], runY[kRunRoom], runZ[kRunRoom];
-alignas(32) PixelPoint runPixels[kRunRoom];
-alignas(32) int32_t runFlags[kRunRoom];
-
-struct RunGlyph {
-  uint16_t firstPoint;  // in runX/Y/Z, a multiple of four
-  uint8_t code;
-};
-
+// A run: its glyphs, their points' pixels and flags one glyph after another, and every stroke's
+// ends as indices into those.
 struct Run {
   size_t points = 0, strokes = 0, glyphs = 0;
   RunGlyph glyph[kRunPoints / 4];
+  alignas(32) PixelPoint pixels[kRunPoints + kRunSlack];
+  alignas(32) int32_t flags[kRunPoints + kRunSlack];
+  alignas(16) uint16_t ends[kRunStrokes + kCopiedStrokes][2];
 };
+Run run;
 
 // Adds a glyph (with strokes, its shape current) at translation (x, y, z) to the run.
-void AddToRun(Run& run, uint8_t code, float x, float y, float z) {
+void AddToRun(uint8_t code, float x, float y, float z) {
   const GlyphShape& shape = glyphShapes[code];
-  const size_t first = shape.firstPoint, count = (size_t(shape.pointCount) + 3) & ~size_t(3);
+  const auto count = uint16_t((shape.pointCount + 3) & ~3);
   if (turnedStamp[code] != turnedGeneration) {
+    const size_t first = shape.firstPoint;
     TurnPoints(shapeX + first, shapeY + first, shapeZ + first, count, turnedX + first, turnedY + first,
                turnedZ + first);
     turnedStamp[code] = turnedGeneration;
   }
-  float* outX = runX + run.points;
-  float* outY = runY + run.points;
-  float* outZ = runZ + run.points;
+  run.glyph[run.glyphs++] = {x, y, z, shape.firstPoint, count};
+  // The strokes' ends, moved to the glyph's place in the run.
+  const auto base = uint16_t(run.points);
+  const uint16_t(*from)[2] = shapeEndPairs + shape.firstEnd;
+  uint16_t(*to)[2] = run.ends + run.strokes;
+  if (shape.segmentCount <= kCopiedStrokes) {
 #ifdef GLYPHORAMA_SSE2
-  const __m128 moveX = _mm_set1_ps(x), moveY = _mm_set1_ps(y), moveZ = _mm_set1_ps(z);
-  for (size_t i = 0; i < count; i += 4) {
-    _mm_store_ps(outX + i, _mm_add_ps(_mm_load_ps(turnedX + first + i), moveX));
-    _mm_store_ps(outY + i, _mm_add_ps(_mm_load_ps(turnedY + first + i), moveY));
-    _mm_store_ps(outZ + i, _mm_add_ps(_mm_load_ps(turnedZ + first + i), moveZ));
-  }
+    const __m128i move = _mm_set1_epi16(short(base));
+    for (size_t i = 0; i < kCopiedStrokes; i += 4)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                       _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), move));
 #else
-  for (size_t i = 0; i < count; ++i) {
-    outX[i] = turnedX[first + i] + x;
-    outY[i] = turnedY[first + i] + y;
-    outZ[i] = turnedZ[first + i] + z;
-  }
+    for (size_t i = 0; i < kCopiedStrokes; ++i) to[i][0] = uint16_t(from[i][0] + base), to[i][1] = uint16_t(from[i][1] + base);
 #endif
-  run.glyph[run.glyphs++] = {uint16_t(run.points), code};
+  } else {
+    for (size_t i = 0; i < shape.segmentCount; ++i) to[i][0] = uint16_t(from[i][0] + base), to[i][1] = uint16_t(from[i][1] + base);
+  }
   run.points += count;
   run.strokes += shape.segmentCount;
 }
@@ -254,29 +256,21 @@ void AddToRun(Run& run, uint8_t code, float x, float y, float z) {
 // Projects the run's points and writes its strokes with both ends on pixels into the surface's
 // queue, in order; strokes whose ends lie beyond one edge are left out, as they set no pixel.
 // The surface's version steps once for each stroke with both ends on pixels, as DrawLine's does.
-void DrawRun(Run& run) {
+void DrawRun() {
   if (run.glyphs == 0) return;
   RenderState& r = renderer;
-  if (run.points % 8 != 0) {  // the eight-lane tail: projected, never used
-    for (size_t i = run.points; i < run.points + 4; ++i) runX[i] = runY[i] = runZ[i] = 0;
-  }
-  ProjectToPixels(runX, runY, runZ, run.points, r.surfaceBitmap.width, r.surfaceBitmap.height, runPixels, runFlags);
+  ProjectGlyphs(run.glyph, run.glyphs, turnedX, turnedY, turnedZ, r.surfaceBitmap.width, r.surfaceBitmap.height,
+                run.pixels, run.flags);
   const LineQueue::Room room = r.surfaceLines.Reserve(r.surfaceBitmap, r.lineWhite, run.strokes);
   size_t queued = 0;
   uint64_t drawn = 0;
-  for (size_t g = 0; g < run.glyphs; ++g) {
-    const GlyphShape& shape = glyphShapes[run.glyph[g].code];
-    const PixelPoint* pixel = runPixels + run.glyph[g].firstPoint;
-    const int32_t* flags = runFlags + run.glyph[g].firstPoint;
-    const uint8_t(*ends)[2] = shapeEnds + shape.firstEnd;
-    for (size_t i = 0; i < shape.segmentCount; ++i) {
-      const uint8_t a = ends[i][0], b = ends[i][1];
-      const int32_t both = flags[a] & flags[b];
-      room.from[queued] = pixel[a];
-      room.to[queued] = pixel[b];
-      queued += size_t(both == kOnPixel);
-      drawn += uint32_t(both) >> 4;
-    }
+  for (size_t i = 0; i < run.strokes; ++i) {
+    const uint16_t a = run.ends[i][0], b = run.ends[i][1];
+    const int32_t both = run.flags[a] & run.flags[b];
+    room.from[queued] = run.pixels[a];
+    room.to[queued] = run.pixels[b];
+    queued += size_t(both == kOnPixel);
+    drawn += uint32_t(both) >> 4;
   }
   r.surfaceLines.Commit(queued);
   r.surfaceVersion += drawn;
@@ -295,7 +289,6 @@ void DrawStringTogether(const char* text) {
   const TransformState start = r.transformState;
   float lineX = start.translateX, lineY = start.translateY, lineZ = start.translateZ;
   float x = lineX, y = lineY, z = lineZ;
-  static Run run;
   for (size_t i = 0;; ++i) {
     const auto code = uint8_t(text[i]);
     if (code == 13) {
@@ -309,13 +302,12 @@ void DrawStringTogether(const char* text) {
     const GlyphShape& shape = glyphShapes[code];
     if (shape.segments == entry.segments && shape.floatCount == entry.floatCount && shape.segments != nullptr) {
       if (shape.segmentCount > 0) {
-        const size_t count = (size_t(shape.pointCount) + 3) & ~size_t(3);
-        if (run.points + count > kRunPoints || run.strokes + shape.segmentCount > kRunStrokes) DrawRun(run);
-        AddToRun(run, code, x, y, z);
+        if (run.points + shape.pointCount + 3 > kRunPoints || run.strokes + shape.segmentCount > kRunStrokes) DrawRun();
+        AddToRun(code, x, y, z);
       }
     } else {
       // A glyph without a shape: its lines one by one, after the run before it.
-      DrawRun(run);
+      DrawRun();
       r.transformState.translateX = x;
       r.transformState.translateY = y;
       r.transformState.translateZ = z;
@@ -327,7 +319,7 @@ void DrawStringTogether(const char* text) {
     z = z + turnZ[0];
     if (code == 0) break;
   }
-  DrawRun(run);
+  DrawRun();
 }
 
 }  // namespace
