@@ -94,8 +94,8 @@ void ProjectGlyphs(const RunGlyph* glyphs, size_t count, const float* turnedX, c
     const float* zs = turnedZ + glyph.firstPoint;
     // Most glyphs have at most sixteen points: sixteen every time, whatever the glyph, keeps the
     // branch on the glyph's size out of the way.
-    for (size_t i = 0; i < 16; i += 4) lanes.Project(xs + i, ys + i, zs + i, moveX, moveY, moveZ, pixels + out + i, flags + out + i);
-    for (size_t i = 16; i < glyph.pointCount; i += 4)
+    const size_t points = glyph.pointCount > 16 ? glyph.pointCount : 16;
+    for (size_t i = 0; i < points; i += 4)
       lanes.Project(xs + i, ys + i, zs + i, moveX, moveY, moveZ, pixels + out + i, flags + out + i);
     out += glyph.pointCount;
   }

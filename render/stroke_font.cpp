@@ -237,17 +237,19 @@ void AddToRun(uint8_t code, float x, float y, float z) {
   const auto base = uint16_t(run.points);
   const uint16_t(*from)[2] = shapeEndPairs + shape.firstEnd;
   uint16_t(*to)[2] = run.ends + run.strokes;
-  if (shape.segmentCount <= kCopiedStrokes) {
 #ifdef GLYPHORAMA_SSE2
+  if (shape.segmentCount <= kCopiedStrokes) {
     const __m128i move = _mm_set1_epi16(short(base));
     for (size_t i = 0; i < kCopiedStrokes; i += 4)
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
                        _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), move));
-#else
-    for (size_t i = 0; i < kCopiedStrokes; ++i) to[i][0] = uint16_t(from[i][0] + base), to[i][1] = uint16_t(from[i][1] + base);
+  } else
 #endif
-  } else {
-    for (size_t i = 0; i < shape.segmentCount; ++i) to[i][0] = uint16_t(from[i][0] + base), to[i][1] = uint16_t(from[i][1] + base);
+  {
+    for (size_t i = 0; i < shape.segmentCount; ++i) {
+      to[i][0] = uint16_t(from[i][0] + base);
+      to[i][1] = uint16_t(from[i][1] + base);
+    }
   }
   run.points += count;
   run.strokes += shape.segmentCount;
@@ -302,7 +304,8 @@ void DrawStringTogether(const char* text) {
     const GlyphShape& shape = glyphShapes[code];
     if (shape.segments == entry.segments && shape.floatCount == entry.floatCount && shape.segments != nullptr) {
       if (shape.segmentCount > 0) {
-        if (run.points + shape.pointCount + 3 > kRunPoints || run.strokes + shape.segmentCount > kRunStrokes) DrawRun();
+        if (run.points + shape.pointCount + 3 > kRunPoints || run.strokes + shape.segmentCount > kRunStrokes)
+          DrawRun();
         AddToRun(code, x, y, z);
       }
     } else {
