@@ -1,6 +1,8 @@
 #include "render/stroke_font.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "render/export_sink.h"
@@ -118,6 +120,7 @@ struct GlyphShape {
 constexpr size_t kShapePoints = SegmentFloats() / 3 + 4 * 256;  // every end, and padding
 GlyphShape glyphShapes[256];
 alignas(16) float shapeX[kShapePoints], shapeY[kShapePoints], shapeZ[kShapePoints];
+size_t shapePointTotal = 0;  // the points of every shape, padding included
 uint8_t shapeEnds[SegmentFloats() / 6][2];
 // The same as 16-bit pairs for DrawString's shortcut, which copies a glyph's strokes sixteen at a
 // time: sixteen are readable from any glyph's first.
@@ -168,6 +171,7 @@ void BuildGlyphShapes() {
       shapeX[points + i] = shapeY[points + i] = shapeZ[points + i] = 0;
     points += padded;
   }
+  shapePointTotal = points;
   ForgetTurnedShapes();
 }
 
@@ -222,16 +226,46 @@ struct Run {
 };
 Run run;
 
+// Makes the code's turned points current.
+void TurnShape(uint8_t code) {
+  if (turnedStamp[code] == turnedGeneration) return;
+  const GlyphShape& shape = glyphShapes[code];
+  const size_t first = shape.firstPoint, count = (size_t(shape.pointCount) + 3) & ~size_t(3);
+  TurnPoints(shapeX + first, shapeY + first, shapeZ + first, count, turnedX + first, turnedY + first,
+             turnedZ + first);
+  turnedStamp[code] = turnedGeneration;
+}
+
+// The box of every code's turned points at once, for the turn and scale of allTurnedStamp.
+struct TurnedBox {
+  float lowX, highX, lowY, highY, lowZ, highZ;
+  bool finite;  // every coordinate is
+};
+TurnedBox allTurned;
+uint32_t allTurnedStamp = 0;
+
+const TurnedBox& TurnAllShapes() {
+  if (allTurnedStamp == turnedGeneration) return allTurned;
+  TurnPoints(shapeX, shapeY, shapeZ, shapePointTotal, turnedX, turnedY, turnedZ);
+  for (uint32_t& stamp : turnedStamp) stamp = turnedGeneration;
+  TurnedBox box = {turnedX[0], turnedX[0], turnedY[0], turnedY[0], turnedZ[0], turnedZ[0], true};
+  for (size_t i = 0; i < shapePointTotal; ++i) {
+    const float x = turnedX[i], y = turnedY[i], z = turnedZ[i];
+    box.finite = box.finite && std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+    box.lowX = std::min(box.lowX, x), box.highX = std::max(box.highX, x);
+    box.lowY = std::min(box.lowY, y), box.highY = std::max(box.highY, y);
+    box.lowZ = std::min(box.lowZ, z), box.highZ = std::max(box.highZ, z);
+  }
+  allTurned = box;
+  allTurnedStamp = turnedGeneration;
+  return allTurned;
+}
+
 // Adds a glyph (with strokes, its shape current) at translation (x, y, z) to the run.
 void AddToRun(uint8_t code, float x, float y, float z) {
   const GlyphShape& shape = glyphShapes[code];
   const auto count = uint16_t((shape.pointCount + 3) & ~3);
-  if (turnedStamp[code] != turnedGeneration) {
-    const size_t first = shape.firstPoint;
-    TurnPoints(shapeX + first, shapeY + first, shapeZ + first, count, turnedX + first, turnedY + first,
-               turnedZ + first);
-    turnedStamp[code] = turnedGeneration;
-  }
+  TurnShape(code);
   run.glyph[run.glyphs++] = {x, y, z, shape.firstPoint, count};
   // The strokes' ends, moved to the glyph's place in the run.
   const auto base = uint16_t(run.points);
@@ -279,6 +313,101 @@ void DrawRun() {
   run.points = run.strokes = run.glyphs = 0;
 }
 
+// Projected coordinates as ProjectPoint gives them: x of (xs[0], zs[0]) and (xs[1], zs[1]), y of
+// (xs[2], zs[2]) and (xs[3], zs[3]), four lanes at once where SSE2 is there.
+void ProjectCorners(const float* xs, const float* zs, float* out) {
+#ifdef GLYPHORAMA_SSE2
+  const RenderState& r = renderer;
+  const __m128 mid = _mm_setr_ps(r.centreX, r.centreX, r.centreY, r.centreY), one = _mm_set1_ps(1.0f);
+  const __m128 p = _mm_sub_ps(_mm_loadu_ps(xs), mid);
+  const __m128 pull = _mm_div_ps(one, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(zs), _mm_set1_ps(0.0011111111f)), one));
+  const __m128 q = _mm_add_ps(_mm_mul_ps(pull, p), mid);
+  _mm_storeu_ps(out, _mm_add_ps(_mm_mul_ps(_mm_set1_ps(r.unitScale), q), mid));
+#else
+  for (int i = 0; i < 4; ++i) {
+    Point3 p = {xs[i], xs[i], zs[i]};
+    ProjectPoint(p);
+    out[i] = i < 2 ? p.x : p.y;
+  }
+#endif
+}
+
+bool HasPixel(float v) { return v >= -2147483648.0f && v < 2147483648.0f; }
+
+// Whether every point of the string (starting at translation x, y, z, moved by advance and
+// lineStep) has a pixel, all of them beyond one edge of the surface: then it draws nothing, and
+// every stroke counts as drawn, which this steps the surface's version by. Each step from a turned
+// point to its pixel (the addition of the translation, then ProjectPoint's) rounds monotonically:
+// growing in the point's x (or y), and in the pull 1 / (z / 900 + 1) where the point lies right of
+// (below) the centre, shrinking where left (above); so the extremes of the pixels are those of
+// the box's corners, worked out by the same operations.
+bool StringBeyondAnEdge(const char* text, float x, float y, float z, const float* turnX, const float* turnY,
+                        const float* turnZ) {
+  for (int i = 0; i < 2; ++i)
+    if (!std::isfinite(turnX[i]) || !std::isfinite(turnY[i]) || !std::isfinite(turnZ[i])) return false;
+  // The translations of a line's glyphs step by the same advance, each rounded addition moving the
+  // same way, so each lies between the line's start and its end: the box of the translations is
+  // that of the lines' ends.
+  TurnedBox moves = {x, x, y, y, z, z, true};
+  auto take = [&moves](float tx, float ty, float tz) {
+    moves = {std::min(moves.lowX, tx), std::max(moves.highX, tx), std::min(moves.lowY, ty),
+             std::max(moves.highY, ty), std::min(moves.lowZ, tz), std::max(moves.highZ, tz), true};
+  };
+  float lineX = x, lineY = y, lineZ = z;
+  uint64_t strokes = 0;
+  for (size_t i = 0;; ++i) {
+    const auto code = uint8_t(text[i]);
+    if (code == 13) {
+      take(x, y, z);
+      lineX = lineX + turnX[1];
+      lineY = lineY + turnY[1];
+      lineZ = lineZ + turnZ[1];
+      x = lineX, y = lineY, z = lineZ;
+      take(x, y, z);
+      continue;
+    }
+    const GlyphEntry& entry = glyphTable[code];
+    const GlyphShape& shape = glyphShapes[code];
+    const bool shaped =
+        shape.segments == entry.segments && shape.floatCount == entry.floatCount && shape.segments != nullptr;
+    if (!shaped && entry.floatCount > 0) return false;  // drawn from its entry
+    strokes += shaped ? shape.segmentCount : 0;
+    x = x + turnX[0];
+    y = y + turnY[0];
+    z = z + turnZ[0];
+    if (code == 0) break;
+  }
+  take(x, y, z);
+  const RenderState& r = renderer;
+  if (strokes == 0 || !(r.unitScale > 0)) return false;
+  for (const float v : {moves.lowX, moves.highX, moves.lowY, moves.highY, moves.lowZ, moves.highZ})
+    if (!std::isfinite(v)) return false;
+  const TurnedBox& box = TurnAllShapes();
+  if (!box.finite) return false;
+  // The box of the world points: TransformPoint's last addition on the extremes.
+  const float lowX = box.lowX + moves.lowX, highX = box.highX + moves.highX;
+  const float lowY = box.lowY + moves.lowY, highY = box.highY + moves.highY;
+  const float lowZ = box.lowZ + moves.lowZ, highZ = box.highZ + moves.highZ;
+  for (const float v : {lowX, highX, lowY, highY, lowZ, highZ})
+    if (!std::isfinite(v)) return false;
+  // Every pull positive and finite: the nearest point's (the greatest) is.
+  const float nearest = lowZ * 0.0011111111f + 1.0f;
+  if (!(nearest > 0) || !std::isfinite(1.0f / nearest)) return false;
+  const float corners[4] = {lowX, highX, lowY, highY};
+  const float depths[4] = {lowX - r.centreX >= 0 ? highZ : lowZ, highX - r.centreX >= 0 ? lowZ : highZ,
+                           lowY - r.centreY >= 0 ? highZ : lowZ, highY - r.centreY >= 0 ? lowZ : highZ};
+  float projected[4];
+  ProjectCorners(corners, depths, projected);
+  const float left = projected[0], right = projected[1], top = projected[2], bottom = projected[3];
+  if (!HasPixel(left) || !HasPixel(right) || !HasPixel(top) || !HasPixel(bottom)) return false;
+  if (right <= -1.0f || bottom <= -1.0f || double(left) >= double(r.surfaceBitmap.width) ||
+      double(top) >= double(r.surfaceBitmap.height)) {
+    renderer.surfaceVersion += strokes;
+    return true;
+  }
+  return false;
+}
+
 // DrawString when not exporting and with room on the stack for its two pushes (whose pops then
 // give back the caller's state and turns, so the state is never changed).
 void DrawStringTogether(const char* text) {
@@ -291,6 +420,7 @@ void DrawStringTogether(const char* text) {
   const TransformState start = r.transformState;
   float lineX = start.translateX, lineY = start.translateY, lineZ = start.translateZ;
   float x = lineX, y = lineY, z = lineZ;
+  if (StringBeyondAnEdge(text, x, y, z, turnX, turnY, turnZ)) return;
   for (size_t i = 0;; ++i) {
     const auto code = uint8_t(text[i]);
     if (code == 13) {
@@ -308,7 +438,7 @@ void DrawStringTogether(const char* text) {
           DrawRun();
         AddToRun(code, x, y, z);
       }
-    } else {
+    } else if (entry.floatCount > 0) {
       // A glyph without a shape: its lines one by one, after the run before it.
       DrawRun();
       r.transformState.translateX = x;

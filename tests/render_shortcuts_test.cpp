@@ -463,6 +463,28 @@ TEST_F(RenderShortcutsTest, StringsDrawTheSameBothWays) {
   }
 }
 
+// A string swept across every edge of the surface a third of a pixel at a time, upright, turned
+// and nearer: it draws nothing once wholly beyond an edge, and every pixel while it is not.
+TEST_F(RenderShortcutsTest, StringsAcrossEveryEdgeDrawTheSameBothWays) {
+  for (const float turn : {0.0f, 30.0f, 180.0f}) {
+    for (const float depth : {0.0f, 300.0f}) {
+      ExpectBothWaysSame(640, 480, [turn, depth] {
+        for (int axis = 0; axis < 2; ++axis) {
+          for (float at = -1.3f; at < 1.3f; at += 0.0007f) {
+            PushTransform();
+            Translate(axis == 0 ? at : 0.1f, axis == 1 ? at : 0.1f, depth);
+            Scale(0.02f, 0.02f, 0.02f);
+            Rotate(turn, 0, 0, 1);
+            DrawString("W@\rx");
+            PopTransform();
+          }
+        }
+        return std::string();
+      }, "turn " + std::to_string(turn) + " depth " + std::to_string(depth));
+    }
+  }
+}
+
 // A string drawn with the stack one push from full, full and past it: the state it leaves (its
 // pops restore nothing past the capacity) and its pixels are those of the plain code.
 TEST_F(RenderShortcutsTest, StringsNearAFullStackDrawTheSameBothWays) {
