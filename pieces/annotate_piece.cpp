@@ -1,6 +1,7 @@
 #include "pieces/annotate_piece.h"
 
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
 
 #include "pieces/clock.h"
 #include "pieces/cursor.h"
@@ -12,6 +13,45 @@
 namespace {
 
 constexpr int kLabelSize = 256;
+
+// A label formatted as snprintf into kLabelSize bytes would do it, without its parsing of the
+// format: text past kLabelSize - 1 bytes is cut off, and the label is zero-terminated.
+class Label {
+ public:
+  const char* Text() {
+    text_[size_] = 0;
+    return text_;
+  }
+  Label& Clear() {
+    size_ = 0;
+    return *this;
+  }
+  // The first n bytes of s, stopping at a zero byte as "%.*s" does.
+  Label& Append(const char* s, size_t n) {
+    for (size_t i = 0; i < n && s[i] != 0 && size_ < kLabelSize - 1; ++i) text_[size_++] = s[i];
+    return *this;
+  }
+  Label& Append(const char* s) { return Append(s, SIZE_MAX); }
+  // n as "%02i": at least two digits, zeros before; a minus sign before a negative number.
+  Label& AppendNumber(int32_t n) {
+    char digits[12];
+    size_t count = 0;
+    uint32_t magnitude = n < 0 ? 0u - uint32_t(n) : uint32_t(n);
+    do {
+      digits[sizeof digits - 1 - count++] = char('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (n < 0)
+      digits[sizeof digits - 1 - count++] = '-';
+    else if (count < 2)
+      digits[sizeof digits - 1 - count++] = '0';
+    return Append(digits + sizeof digits - count, count);
+  }
+
+ private:
+  char text_[kLabelSize];
+  size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -41,7 +81,7 @@ void AnnotatePiece::Draw() {
   int32_t characterNumber = 1;
   bool afterSpace = false;
   bool exclamationShown = false, periodShown = false, questionShown = false;
-  char label[kLabelSize];
+  Label label;
   for (int32_t i = 0; i < state.textLength; ++i) {
     const char c = state.text[i];
     // Only the first of each mark in the text is named.
@@ -63,8 +103,8 @@ void AnnotatePiece::Draw() {
       int32_t end = i;
       while (end < state.textLength && state.text[end] != ' ') ++end;
       // A label longer than the buffer is cut to its first 255 characters.
-      std::snprintf(label, sizeof label, "word %02i \"%.*s\"", int(wordNumber), int(end - i), state.text + i);
-      DrawString(label);
+      label.Clear().Append("word ").AppendNumber(wordNumber).Append(" \"");
+      DrawString(label.Append(state.text + i, size_t(end - i)).Append("\"").Text());
       afterSpace = false;
     }
 
@@ -72,8 +112,7 @@ void AnnotatePiece::Draw() {
       PushTransform();
       DrawLine(-1, 0, 0, -10, 0, 0);  // the leader
       Translate(-19, 0, 0);
-      std::snprintf(label, sizeof label, "character %02i", int(characterNumber));
-      DrawString(label);
+      DrawString(label.Clear().Append("character ").AppendNumber(characterNumber).Text());
       PopTransform();
     }
 

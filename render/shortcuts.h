@@ -1,13 +1,14 @@
 // The renderer's shortcuts: the batched line rasterizer, the glyph drawn from its distinct points
-// four at a time, the cache of cosines and sines, the render thread. Each gives exactly the
-// pixels, export words and state that the straightforward code gives; they only save time. Set
-// to false, every operation takes the straightforward path, so that a test can draw the same
-// frames both ways and compare.
+// four at a time, a string's glyphs drawn together, the cache of cosines and sines, the render
+// thread. Each gives exactly the pixels, export words and state that the straightforward code
+// gives; they only save time. Set to false, every operation takes the straightforward path, so
+// that a test can draw the same frames both ways and compare.
 #pragma once
 
 extern bool renderShortcuts;  // true unless a test turns the shortcuts off
 // Whether the batched rasterizer sets up eight lines at a time (processors with AVX2) rather than
-// four: the same pixels either way. Set when the program starts; a test may clear it.
+// four, and a string's points are projected eight at a time: the same pixels either way. Set
+// when the program starts; a test may clear it.
 extern bool renderWideVectors;
 // Whether the surface's lines are drawn on a render thread (render_thread.h) where one can be
 // had: the same pixels either way. Off unless set (a test or a benchmark sets it); read when the

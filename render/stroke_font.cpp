@@ -1,11 +1,16 @@
 #include "render/stroke_font.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "render/export_sink.h"
+#include "render/glyph_run.h"
 #include "render/primitives.h"
+#include "render/render_state.h"
 #include "render/shortcuts.h"
+#include "render/simd.h"
 #include "render/transform.h"
 
 namespace {
@@ -115,7 +120,14 @@ struct GlyphShape {
 constexpr size_t kShapePoints = SegmentFloats() / 3 + 4 * 256;  // every end, and padding
 GlyphShape glyphShapes[256];
 alignas(16) float shapeX[kShapePoints], shapeY[kShapePoints], shapeZ[kShapePoints];
+size_t shapePointTotal = 0;  // the points of every shape, padding included
 uint8_t shapeEnds[SegmentFloats() / 6][2];
+// The same as 16-bit pairs for DrawString's shortcut, which copies a glyph's strokes sixteen at a
+// time: sixteen are readable from any glyph's first.
+constexpr size_t kCopiedStrokes = 16;
+alignas(16) uint16_t shapeEndPairs[SegmentFloats() / 6 + kCopiedStrokes][2];
+
+void ForgetTurnedShapes();
 
 bool SameBits(const float* a, const float* b) { return std::memcmp(a, b, 3 * sizeof(float)) == 0; }
 
@@ -148,6 +160,7 @@ void BuildGlyphShapes() {
           ++shape.pointCount;
         }
         shapeEnds[ends + size_t(i)][end] = uint8_t(index);
+        shapeEndPairs[ends + size_t(i)][end] = uint16_t(index);
       }
     }
     shape.segmentCount = uint16_t(segmentCount);
@@ -158,6 +171,288 @@ void BuildGlyphShapes() {
       shapeX[points + i] = shapeY[points + i] = shapeZ[points + i] = 0;
     points += padded;
   }
+  shapePointTotal = points;
+  ForgetTurnedShapes();
+}
+
+// ---- DrawString's shortcut: the glyphs of a string drawn together.
+//
+// Within a string only the translation changes from glyph to glyph, each glyph's the last one's
+// plus the turned advance (Translate's arithmetic), so a glyph's point is its turned shape point
+// (TurnPoints, the same for every glyph of that code while the turn and scale stay) plus the
+// glyph's translation: exactly TransformPoint's value. The glyphs of a run are laid out first
+// (their translations and strokes), then all their points projected and truncated at once
+// (ProjectGlyphs), then their strokes written into the surface's queue in order.
+
+// Turned shape points, for the turn and scale they were turned by (turnedKey): a code's points
+// are current when its stamp is turnedGeneration.
+alignas(32) float turnedX[kShapePoints + kRunSlack], turnedY[kShapePoints + kRunSlack],
+    turnedZ[kShapePoints + kRunSlack];
+float turnedKey[9];
+uint32_t turnedStamp[256];
+uint32_t turnedGeneration = 0;  // never a current stamp until the first string
+
+void ForgetTurnedShapes() {
+  if (++turnedGeneration == 0) {  // after 2^32 turns and scales: every stamp made old again
+    for (uint32_t& stamp : turnedStamp) stamp = 0;
+    turnedGeneration = 1;
+  }
+}
+
+// Makes the turned points follow the current turn and scale.
+void FollowTurnAndScale() {
+  const TransformState& s = renderer.transformState;
+  const RotationCache& c = renderer.rotationCache;
+  const float key[9] = {s.scaleX, s.scaleY, s.scaleZ, c.cosX, c.sinX, c.cosY, c.sinY, c.cosZ, c.sinZ};
+  if (turnedGeneration == 0 || std::memcmp(key, turnedKey, sizeof key) != 0) {
+    std::memcpy(turnedKey, key, sizeof key);
+    ForgetTurnedShapes();
+  }
+}
+
+constexpr size_t kRunPoints = 512;   // a glyph has at most kMaxSharedPoints
+constexpr size_t kRunStrokes = 256;  // and half as many strokes
+static_assert(kMaxSharedPoints <= kRunPoints && kMaxSharedPoints / 2 <= kRunStrokes, "any glyph fits a run");
+static_assert(kRunStrokes <= LineQueue::kCapacity, "a run's strokes fit the queue's room");
+
+// A run: its glyphs, their points' pixels and flags one glyph after another, and every stroke's
+// ends as indices into those.
+struct Run {
+  size_t points = 0, strokes = 0, glyphs = 0;
+  RunGlyph glyph[kRunPoints / 4];
+  alignas(32) PixelPoint pixels[kRunPoints + kRunSlack];
+  alignas(32) int32_t flags[kRunPoints + kRunSlack];
+  alignas(16) uint16_t ends[kRunStrokes + kCopiedStrokes][2];
+};
+Run run;
+
+// Makes the code's turned points current.
+void TurnShape(uint8_t code) {
+  if (turnedStamp[code] == turnedGeneration) return;
+  const GlyphShape& shape = glyphShapes[code];
+  const size_t first = shape.firstPoint, count = (size_t(shape.pointCount) + 3) & ~size_t(3);
+  TurnPoints(shapeX + first, shapeY + first, shapeZ + first, count, turnedX + first, turnedY + first,
+             turnedZ + first);
+  turnedStamp[code] = turnedGeneration;
+}
+
+// The box of every code's turned points at once, for the turn and scale of allTurnedStamp.
+struct TurnedBox {
+  float lowX, highX, lowY, highY, lowZ, highZ;
+  bool finite;  // every coordinate is
+};
+TurnedBox allTurned;
+uint32_t allTurnedStamp = 0;
+
+const TurnedBox& TurnAllShapes() {
+  if (allTurnedStamp == turnedGeneration) return allTurned;
+  TurnPoints(shapeX, shapeY, shapeZ, shapePointTotal, turnedX, turnedY, turnedZ);
+  for (uint32_t& stamp : turnedStamp) stamp = turnedGeneration;
+  TurnedBox box = {turnedX[0], turnedX[0], turnedY[0], turnedY[0], turnedZ[0], turnedZ[0], true};
+  for (size_t i = 0; i < shapePointTotal; ++i) {
+    const float x = turnedX[i], y = turnedY[i], z = turnedZ[i];
+    box.finite = box.finite && std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+    box.lowX = std::min(box.lowX, x), box.highX = std::max(box.highX, x);
+    box.lowY = std::min(box.lowY, y), box.highY = std::max(box.highY, y);
+    box.lowZ = std::min(box.lowZ, z), box.highZ = std::max(box.highZ, z);
+  }
+  allTurned = box;
+  allTurnedStamp = turnedGeneration;
+  return allTurned;
+}
+
+// Adds a glyph (with strokes, its shape current) at translation (x, y, z) to the run.
+void AddToRun(uint8_t code, float x, float y, float z) {
+  const GlyphShape& shape = glyphShapes[code];
+  const auto count = uint16_t((shape.pointCount + 3) & ~3);
+  TurnShape(code);
+  run.glyph[run.glyphs++] = {x, y, z, shape.firstPoint, count};
+  // The strokes' ends, moved to the glyph's place in the run.
+  const auto base = uint16_t(run.points);
+  const uint16_t(*from)[2] = shapeEndPairs + shape.firstEnd;
+  uint16_t(*to)[2] = run.ends + run.strokes;
+#ifdef GLYPHORAMA_SSE2
+  if (shape.segmentCount <= kCopiedStrokes) {
+    const __m128i move = _mm_set1_epi16(short(base));
+    for (size_t i = 0; i < kCopiedStrokes; i += 4)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                       _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), move));
+  } else
+#endif
+  {
+    for (size_t i = 0; i < shape.segmentCount; ++i) {
+      to[i][0] = uint16_t(from[i][0] + base);
+      to[i][1] = uint16_t(from[i][1] + base);
+    }
+  }
+  run.points += count;
+  run.strokes += shape.segmentCount;
+}
+
+// Projects the run's points and writes its strokes with both ends on pixels into the surface's
+// queue, in order; strokes whose ends lie beyond one edge are left out, as they set no pixel.
+// The surface's version steps once for each stroke with both ends on pixels, as DrawLine's does.
+void DrawRun() {
+  if (run.glyphs == 0) return;
+  RenderState& r = renderer;
+  ProjectGlyphs(run.glyph, run.glyphs, turnedX, turnedY, turnedZ, r.surfaceBitmap.width, r.surfaceBitmap.height,
+                run.pixels, run.flags);
+  const LineQueue::Room room = r.surfaceLines.Reserve(r.surfaceBitmap, r.lineWhite, run.strokes);
+  size_t queued = 0;
+  uint64_t drawn = 0;
+  for (size_t i = 0; i < run.strokes; ++i) {
+    const uint16_t a = run.ends[i][0], b = run.ends[i][1];
+    const int32_t both = run.flags[a] & run.flags[b];
+    room.from[queued] = run.pixels[a];
+    room.to[queued] = run.pixels[b];
+    queued += size_t(both == kOnPixel);
+    drawn += uint32_t(both) >> 4;
+  }
+  r.surfaceLines.Commit(queued);
+  r.surfaceVersion += drawn;
+  run.points = run.strokes = run.glyphs = 0;
+}
+
+// Projected coordinates as ProjectPoint gives them: x of (xs[0], zs[0]) and (xs[1], zs[1]), y of
+// (xs[2], zs[2]) and (xs[3], zs[3]), four lanes at once where SSE2 is there.
+void ProjectCorners(const float* xs, const float* zs, float* out) {
+#ifdef GLYPHORAMA_SSE2
+  const RenderState& r = renderer;
+  const __m128 mid = _mm_setr_ps(r.centreX, r.centreX, r.centreY, r.centreY), one = _mm_set1_ps(1.0f);
+  const __m128 p = _mm_sub_ps(_mm_loadu_ps(xs), mid);
+  const __m128 pull = _mm_div_ps(one, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(zs), _mm_set1_ps(0.0011111111f)), one));
+  const __m128 q = _mm_add_ps(_mm_mul_ps(pull, p), mid);
+  _mm_storeu_ps(out, _mm_add_ps(_mm_mul_ps(_mm_set1_ps(r.unitScale), q), mid));
+#else
+  for (int i = 0; i < 4; ++i) {
+    Point3 p = {xs[i], xs[i], zs[i]};
+    ProjectPoint(p);
+    out[i] = i < 2 ? p.x : p.y;
+  }
+#endif
+}
+
+bool HasPixel(float v) { return v >= -2147483648.0f && v < 2147483648.0f; }
+
+// Whether every point of the string (starting at translation x, y, z, moved by advance and
+// lineStep) has a pixel, all of them beyond one edge of the surface: then it draws nothing, and
+// every stroke counts as drawn, which this steps the surface's version by. Each step from a turned
+// point to its pixel (the addition of the translation, then ProjectPoint's) rounds monotonically:
+// growing in the point's x (or y), and in the pull 1 / (z / 900 + 1) where the point lies right of
+// (below) the centre, shrinking where left (above); so the extremes of the pixels are those of
+// the box's corners, worked out by the same operations.
+bool StringBeyondAnEdge(const char* text, float x, float y, float z, const float* turnX, const float* turnY,
+                        const float* turnZ) {
+  for (int i = 0; i < 2; ++i)
+    if (!std::isfinite(turnX[i]) || !std::isfinite(turnY[i]) || !std::isfinite(turnZ[i])) return false;
+  // The translations of a line's glyphs step by the same advance, each rounded addition moving the
+  // same way, so each lies between the line's start and its end: the box of the translations is
+  // that of the lines' ends.
+  TurnedBox moves = {x, x, y, y, z, z, true};
+  auto take = [&moves](float tx, float ty, float tz) {
+    moves = {std::min(moves.lowX, tx), std::max(moves.highX, tx), std::min(moves.lowY, ty),
+             std::max(moves.highY, ty), std::min(moves.lowZ, tz), std::max(moves.highZ, tz), true};
+  };
+  float lineX = x, lineY = y, lineZ = z;
+  uint64_t strokes = 0;
+  for (size_t i = 0;; ++i) {
+    const auto code = uint8_t(text[i]);
+    if (code == 13) {
+      take(x, y, z);
+      lineX = lineX + turnX[1];
+      lineY = lineY + turnY[1];
+      lineZ = lineZ + turnZ[1];
+      x = lineX, y = lineY, z = lineZ;
+      take(x, y, z);
+      continue;
+    }
+    const GlyphEntry& entry = glyphTable[code];
+    const GlyphShape& shape = glyphShapes[code];
+    const bool shaped =
+        shape.segments == entry.segments && shape.floatCount == entry.floatCount && shape.segments != nullptr;
+    if (!shaped && entry.floatCount > 0) return false;  // drawn from its entry
+    strokes += shaped ? shape.segmentCount : 0;
+    x = x + turnX[0];
+    y = y + turnY[0];
+    z = z + turnZ[0];
+    if (code == 0) break;
+  }
+  take(x, y, z);
+  const RenderState& r = renderer;
+  if (strokes == 0 || !(r.unitScale > 0)) return false;
+  for (const float v : {moves.lowX, moves.highX, moves.lowY, moves.highY, moves.lowZ, moves.highZ})
+    if (!std::isfinite(v)) return false;
+  const TurnedBox& box = TurnAllShapes();
+  if (!box.finite) return false;
+  // The box of the world points: TransformPoint's last addition on the extremes.
+  const float lowX = box.lowX + moves.lowX, highX = box.highX + moves.highX;
+  const float lowY = box.lowY + moves.lowY, highY = box.highY + moves.highY;
+  const float lowZ = box.lowZ + moves.lowZ, highZ = box.highZ + moves.highZ;
+  for (const float v : {lowX, highX, lowY, highY, lowZ, highZ})
+    if (!std::isfinite(v)) return false;
+  // Every pull positive and finite: the nearest point's (the greatest) is.
+  const float nearest = lowZ * 0.0011111111f + 1.0f;
+  if (!(nearest > 0) || !std::isfinite(1.0f / nearest)) return false;
+  const float corners[4] = {lowX, highX, lowY, highY};
+  const float depths[4] = {lowX - r.centreX >= 0 ? highZ : lowZ, highX - r.centreX >= 0 ? lowZ : highZ,
+                           lowY - r.centreY >= 0 ? highZ : lowZ, highY - r.centreY >= 0 ? lowZ : highZ};
+  float projected[4];
+  ProjectCorners(corners, depths, projected);
+  const float left = projected[0], right = projected[1], top = projected[2], bottom = projected[3];
+  if (!HasPixel(left) || !HasPixel(right) || !HasPixel(top) || !HasPixel(bottom)) return false;
+  if (right <= -1.0f || bottom <= -1.0f || double(left) >= double(r.surfaceBitmap.width) ||
+      double(top) >= double(r.surfaceBitmap.height)) {
+    renderer.surfaceVersion += strokes;
+    return true;
+  }
+  return false;
+}
+
+// DrawString when not exporting and with room on the stack for its two pushes (whose pops then
+// give back the caller's state and turns, so the state is never changed).
+void DrawStringTogether(const char* text) {
+  RenderState& r = renderer;
+  FollowTurnAndScale();
+  // Translate(0.7, 0, 0) and Translate(0, 1.5, 0) move the translation by these.
+  alignas(16) const float localX[4] = {0.7f, 0, 0, 0}, localY[4] = {0, 1.5f, 0, 0}, localZ[4] = {};
+  alignas(16) float turnX[4], turnY[4], turnZ[4];
+  TurnPoints(localX, localY, localZ, 4, turnX, turnY, turnZ);
+  const TransformState start = r.transformState;
+  float lineX = start.translateX, lineY = start.translateY, lineZ = start.translateZ;
+  float x = lineX, y = lineY, z = lineZ;
+  if (StringBeyondAnEdge(text, x, y, z, turnX, turnY, turnZ)) return;
+  for (size_t i = 0;; ++i) {
+    const auto code = uint8_t(text[i]);
+    if (code == 13) {
+      lineX = lineX + turnX[1];
+      lineY = lineY + turnY[1];
+      lineZ = lineZ + turnZ[1];
+      x = lineX, y = lineY, z = lineZ;
+      continue;
+    }
+    const GlyphEntry& entry = glyphTable[code];
+    const GlyphShape& shape = glyphShapes[code];
+    if (shape.segments == entry.segments && shape.floatCount == entry.floatCount && shape.segments != nullptr) {
+      if (shape.segmentCount > 0) {
+        if (run.points + shape.pointCount + 3 > kRunPoints || run.strokes + shape.segmentCount > kRunStrokes)
+          DrawRun();
+        AddToRun(code, x, y, z);
+      }
+    } else if (entry.floatCount > 0) {
+      // A glyph without a shape: its lines one by one, after the run before it.
+      DrawRun();
+      r.transformState.translateX = x;
+      r.transformState.translateY = y;
+      r.transformState.translateZ = z;
+      DrawSegments(entry.segments, entry.floatCount);
+      r.transformState = start;
+    }
+    x = x + turnX[0];
+    y = y + turnY[0];
+    z = z + turnZ[0];
+    if (code == 0) break;
+  }
+  DrawRun();
 }
 
 }  // namespace
@@ -205,6 +500,10 @@ void DrawGlyph(int32_t code) {
 }
 
 void DrawString(const char* text) {
+  if (renderShortcuts && !Exporting() && renderer.transformDepth <= kTransformStackSize - 2) {
+    DrawStringTogether(text);
+    return;
+  }
   PushTransform();  // the caller's state
   PushTransform();  // the start of the current line
   for (size_t i = 0;; ++i) {

@@ -222,3 +222,37 @@ void TransformProjectPoints(const float* xs, const float* ys, const float* zs, s
   }
 #endif
 }
+
+void TurnPoints(const float* xs, const float* ys, const float* zs, size_t count, float* outX, float* outY,
+                float* outZ) {
+  const TransformState& s = renderer.transformState;
+  const RotationCache& c = renderer.rotationCache;
+#ifdef GLYPHORAMA_SSE2
+  const __m128 scaleX = _mm_set1_ps(s.scaleX), scaleY = _mm_set1_ps(s.scaleY), scaleZ = _mm_set1_ps(s.scaleZ);
+  const __m128 cosX = _mm_set1_ps(c.cosX), sinX = _mm_set1_ps(c.sinX);
+  const __m128 cosY = _mm_set1_ps(c.cosY), sinY = _mm_set1_ps(c.sinY);
+  const __m128 cosZ = _mm_set1_ps(c.cosZ), sinZ = _mm_set1_ps(c.sinZ);
+  for (size_t i = 0; i < count; i += 4) {
+    const __m128 x = _mm_mul_ps(scaleX, _mm_loadu_ps(xs + i));
+    const __m128 y = _mm_mul_ps(scaleY, _mm_loadu_ps(ys + i));
+    const __m128 z = _mm_mul_ps(scaleZ, _mm_loadu_ps(zs + i));
+    const __m128 x1 = _mm_add_ps(_mm_mul_ps(cosY, x), _mm_mul_ps(sinY, z));  // about y
+    const __m128 z1 = _mm_sub_ps(_mm_mul_ps(cosY, z), _mm_mul_ps(sinY, x));
+    const __m128 y2 = _mm_add_ps(_mm_mul_ps(cosX, y), _mm_mul_ps(sinX, z1));  // about x
+    const __m128 z2 = _mm_sub_ps(_mm_mul_ps(cosX, z1), _mm_mul_ps(sinX, y));
+    _mm_storeu_ps(outX + i, _mm_sub_ps(_mm_mul_ps(cosZ, x1), _mm_mul_ps(sinZ, y2)));  // about z
+    _mm_storeu_ps(outY + i, _mm_add_ps(_mm_mul_ps(sinZ, x1), _mm_mul_ps(cosZ, y2)));
+    _mm_storeu_ps(outZ + i, z2);
+  }
+#else
+  for (size_t i = 0; i < count; ++i) {
+    const float x = s.scaleX * xs[i], y = s.scaleY * ys[i], z = s.scaleZ * zs[i];
+    const float x1 = c.cosY * x + c.sinY * z;
+    const float z1 = c.cosY * z - c.sinY * x;
+    const float y2 = c.cosX * y + c.sinX * z1;
+    outX[i] = c.cosZ * x1 - c.sinZ * y2;
+    outY[i] = c.sinZ * x1 + c.cosZ * y2;
+    outZ[i] = c.cosX * z1 - c.sinX * y;
+  }
+#endif
+}

@@ -62,6 +62,13 @@ void ProjectPoint(Point3& point);
 void TransformProjectPoints(const float* xs, const float* ys, const float* zs, size_t count, float* outX, float* outY,
                             float* outZ);
 
+// The first half of TransformPoint for local points in three arrays (count a multiple of four):
+// each point scaled and turned by the current state, before the translation, four at a time with
+// the scalar code's float operations in its order. TransformPoint gives these plus the
+// translation (Translate(x, y, z) moves the translation by the turn of (x, y, z)).
+void TurnPoints(const float* xs, const float* ys, const float* zs, size_t count, float* outX, float* outY,
+                float* outZ);
+
 // Says which angles (in degrees) Rotate and SetTransform will turn to next, in the order they
 // will be turned to (an angle about x before one about y before one about z, as UpdateRotation
 // goes): their cosines and sines are then worked out together, several at a time, which is

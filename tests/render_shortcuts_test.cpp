@@ -10,6 +10,9 @@
 //     the export switch, with and without the render thread;
 //   - what must wait for the render thread: fills, clears, colours, resizes and reads of the
 //     surface right after thousands of long lines;
+//   - strings of every code, of spaces and of codes without strokes, short and long, at random
+//     places, sizes and turns, in four and eight lanes, with and without the export switch, and
+//     with the transform stack near full;
 //   - the heaviest state of every piece, built once for each way and drawn for a few frames.
 #include <gtest/gtest.h>
 
@@ -519,6 +522,141 @@ TEST_F(RenderShortcutsTest, WhatTouchesTheSurfaceAfterPendingLinesWaitsForThem) 
       return seen;
     }, c.name);
   }
+}
+
+// ---- strings: the glyphs of a string drawn together
+
+// Strings of every code (13 a line break, 0 the end), runs of spaces and of codes without
+// strokes, and strings long enough to take several runs of glyphs.
+std::vector<std::string> TestStrings(std::mt19937& random) {
+  std::vector<std::string> texts = {"", " ", "\r", "A", "word 01 \"quick\"", "character 65536", "\r\rab\r \rc"};
+  std::string every;
+  for (int code = 1; code < 256; ++code) every += char(code);
+  texts.push_back(every);
+  std::shuffle(every.begin(), every.end(), random);
+  texts.push_back(every);
+  std::uniform_int_distribution<int> code(1, 255), length(1, 700), pick(0, 3);
+  for (int i = 0; i < 12; ++i) {
+    std::string text;
+    const int kind = pick(random), n = length(random);
+    for (int k = 0; k < n; ++k) {
+      const int c = code(random);
+      text += kind == 0 ? char(c) : kind == 1 ? "@Wm8 .x"[c % 7] : kind == 2 ? " \x80\t"[c % 3] : char(33 + c % 94);
+    }
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// Draws each string at a random place, size, turn and depth (on the surface, beyond it, across
+// its edges, huge, flat, mirrored), some of them with the export switch set.
+void DrawRandomStrings(std::mt19937& random, const std::vector<std::string>& texts, int count) {
+  std::uniform_real_distribution<float> place(-1.6f, 1.6f), depth(-800, 3000), size(0.002f, 0.08f), angle(-400, 400);
+  std::uniform_int_distribution<int> pick(0, 7), text(0, int(texts.size()) - 1);
+  for (int i = 0; i < count; ++i) {
+    PushTransform();
+    Translate(place(random), place(random), pick(random) < 3 ? depth(random) : 0);
+    const float s = size(random);
+    switch (pick(random)) {
+      case 0:
+        Scale(s, -s, s);
+        break;
+      case 1:
+        Scale(RandomValue(random), RandomValue(random), RandomValue(random));
+        break;
+      case 2:
+        Scale(s, s, 0);
+        break;
+      default:
+        Scale(s, s, s);
+    }
+    if (pick(random) != 0) Rotate(angle(random), 0, 0, 1);
+    if (pick(random) < 4) Rotate(angle(random), 1, 0, 0);
+    if (pick(random) < 4) Rotate(angle(random), 0, 1, 0);
+    const std::string& t = texts[size_t(text(random))];
+    DrawString(t.c_str());
+    // Again at once, as the labels come: the turned points are kept between strings.
+    if (pick(random) < 3) {
+      Translate(0, 1, 0);
+      DrawString(t.c_str());
+    }
+    PopTransform();
+  }
+}
+
+TEST_F(RenderShortcutsTest, StringsDrawTheSameBothWays) {
+  for (const bool wide : Widths()) {
+    renderWideVectors = wide;
+    SCOPED_TRACE(wide ? "eight lanes" : "four lanes");
+    std::mt19937 random(23);
+    const std::vector<std::string> texts = TestStrings(random);
+    const PixelPoint sizes[] = {{1920, 1080}, {333, 187}, {3840, 2160}};
+    for (const PixelPoint size : sizes) {
+      const std::string what = std::to_string(size.x) + "x" + std::to_string(size.y);
+      const uint32_t seed = random();
+      ExpectEveryWaySame(size.x, size.y, [&] {
+        std::mt19937 again(seed);
+        DrawRandomStrings(again, texts, 2000);
+        return std::string();
+      }, what);
+      ExpectEveryWaySame(size.x, size.y, [&] {
+        std::mt19937 again(seed);
+        return ExportWords([&] { DrawRandomStrings(again, texts, 60); });
+      }, what + " exported");
+    }
+  }
+}
+
+// A string swept across every edge of the surface a third of a pixel at a time, upright, turned
+// and nearer: it draws nothing once wholly beyond an edge, and every pixel while it is not.
+TEST_F(RenderShortcutsTest, StringsAcrossEveryEdgeDrawTheSameBothWays) {
+  for (const float turn : {0.0f, 30.0f, 180.0f}) {
+    for (const float depth : {0.0f, 300.0f}) {
+      ExpectEveryWaySame(640, 480, [turn, depth] {
+        for (int axis = 0; axis < 2; ++axis) {
+          for (float at = -1.3f; at < 1.3f; at += 0.0007f) {
+            PushTransform();
+            Translate(axis == 0 ? at : 0.1f, axis == 1 ? at : 0.1f, depth);
+            Scale(0.02f, 0.02f, 0.02f);
+            Rotate(turn, 0, 0, 1);
+            DrawString("W@\rx");
+            PopTransform();
+          }
+        }
+        return std::string();
+      }, "turn " + std::to_string(turn) + " depth " + std::to_string(depth));
+    }
+  }
+}
+
+// A string drawn with the stack one push from full, full and past it: the state it leaves (its
+// pops restore nothing past the capacity) and its pixels are those of the plain code.
+TEST_F(RenderShortcutsTest, StringsNearAFullStackDrawTheSameBothWays) {
+  for (const int32_t room : {3, 2, 1, 0, -2}) {
+    ExpectEveryWaySame(640, 480, [room] {
+      Scale(0.05f, 0.05f, 0.05f);
+      Rotate(30, 0, 0, 1);
+      const int32_t pushes = kTransformStackSize - room;
+      for (int32_t i = 0; i < pushes; ++i) PushTransform();
+      DrawString("ab\rcd");
+      Translate(0.1f, 0.2f, 0);
+      DrawString("ef");
+      for (int32_t i = 0; i < pushes; ++i) PopTransform();
+      return std::string();
+    }, "room " + std::to_string(room));
+  }
+}
+
+// A glyph whose entry is no longer the one its shape was built from is drawn from its entry.
+TEST_F(RenderShortcutsTest, AStringWithAChangedGlyphEntryDrawsTheSameBothWays) {
+  const GlyphEntry kept = glyphTable[uint8_t('b')];
+  ExpectEveryWaySame(640, 480, [] {
+    glyphTable[uint8_t('b')] = glyphTable[uint8_t('W')];
+    Scale(0.05f, 0.05f, 0.05f);
+    DrawString("abc\rbWb");
+    return std::string();
+  }, "changed entry");
+  glyphTable[uint8_t('b')] = kept;
 }
 
 // ---- the heaviest state of every piece
