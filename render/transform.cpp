@@ -69,6 +69,48 @@ void TurnFor(float degrees, float& cosine, float& sine) {
   sine = slot.sine;
 }
 
+// A local point scaled and turned by the current state, before the translation.
+Point3 TurnPoint(const Point3& p) {
+  const TransformState& s = renderer.transformState;
+  const RotationCache& c = renderer.rotationCache;
+  const float x = s.scaleX * p.x, y = s.scaleY * p.y, z = s.scaleZ * p.z;
+  const float x1 = c.cosY * x + c.sinY * z;  // about y
+  const float z1 = c.cosY * z - c.sinY * x;
+  const float y2 = c.cosX * y + c.sinX * z1;  // about x
+  const float z2 = c.cosX * z1 - c.sinX * y;
+  return {c.cosZ * x1 - c.sinZ * y2, c.sinZ * x1 + c.cosZ * y2, z2};  // about z
+}
+
+#ifdef GLYPHORAMA_SSE2
+// TurnPoint for four points at once: each step a single-precision operation on four lanes with
+// the rounding of the scalar one.
+class FourTurns {
+ public:
+  FourTurns() {
+    const TransformState& s = renderer.transformState;
+    const RotationCache& c = renderer.rotationCache;
+    scaleX_ = _mm_set1_ps(s.scaleX), scaleY_ = _mm_set1_ps(s.scaleY), scaleZ_ = _mm_set1_ps(s.scaleZ);
+    cosX_ = _mm_set1_ps(c.cosX), sinX_ = _mm_set1_ps(c.sinX);
+    cosY_ = _mm_set1_ps(c.cosY), sinY_ = _mm_set1_ps(c.sinY);
+    cosZ_ = _mm_set1_ps(c.cosZ), sinZ_ = _mm_set1_ps(c.sinZ);
+  }
+  void Turn(const float* xs, const float* ys, const float* zs, __m128& outX, __m128& outY, __m128& outZ) const {
+    const __m128 x = _mm_mul_ps(scaleX_, _mm_loadu_ps(xs));
+    const __m128 y = _mm_mul_ps(scaleY_, _mm_loadu_ps(ys));
+    const __m128 z = _mm_mul_ps(scaleZ_, _mm_loadu_ps(zs));
+    const __m128 x1 = _mm_add_ps(_mm_mul_ps(cosY_, x), _mm_mul_ps(sinY_, z));  // about y
+    const __m128 z1 = _mm_sub_ps(_mm_mul_ps(cosY_, z), _mm_mul_ps(sinY_, x));
+    const __m128 y2 = _mm_add_ps(_mm_mul_ps(cosX_, y), _mm_mul_ps(sinX_, z1));  // about x
+    outZ = _mm_sub_ps(_mm_mul_ps(cosX_, z1), _mm_mul_ps(sinX_, y));
+    outX = _mm_sub_ps(_mm_mul_ps(cosZ_, x1), _mm_mul_ps(sinZ_, y2));  // about z
+    outY = _mm_add_ps(_mm_mul_ps(sinZ_, x1), _mm_mul_ps(cosZ_, y2));
+  }
+
+ private:
+  __m128 scaleX_, scaleY_, scaleZ_, cosX_, sinX_, cosY_, sinY_, cosZ_, sinZ_;
+};
+#endif
+
 }  // namespace
 
 void PrepareTurns(const float* degrees, size_t count) {
@@ -155,17 +197,10 @@ void Scale(float sx, float sy, float sz) {
 
 void TransformPoint(Point3& p) {
   const TransformState& s = renderer.transformState;
-  const RotationCache& c = renderer.rotationCache;
-  const float x = s.scaleX * p.x, y = s.scaleY * p.y, z = s.scaleZ * p.z;
-  const float x1 = c.cosY * x + c.sinY * z;  // about y
-  const float z1 = c.cosY * z - c.sinY * x;
-  const float y2 = c.cosX * y + c.sinX * z1;  // about x
-  const float z2 = c.cosX * z1 - c.sinX * y;
-  const float x3 = c.cosZ * x1 - c.sinZ * y2;  // about z
-  const float y3 = c.sinZ * x1 + c.cosZ * y2;
-  p.x = x3 + s.translateX;
-  p.y = y3 + s.translateY;
-  p.z = z2 + s.translateZ;
+  const Point3 turned = TurnPoint(p);
+  p.x = turned.x + s.translateX;
+  p.y = turned.y + s.translateY;
+  p.z = turned.z + s.translateZ;
 }
 
 void ProjectPoint(Point3& p) {
@@ -185,24 +220,13 @@ void TransformProjectPoints(const float* xs, const float* ys, const float* zs, s
   // The steps of TransformPoint and ProjectPoint in the same order, each a single-precision
   // operation on four lanes with the rounding of the scalar one.
   const TransformState& s = renderer.transformState;
-  const RotationCache& c = renderer.rotationCache;
-  const __m128 scaleX = _mm_set1_ps(s.scaleX), scaleY = _mm_set1_ps(s.scaleY), scaleZ = _mm_set1_ps(s.scaleZ);
-  const __m128 cosX = _mm_set1_ps(c.cosX), sinX = _mm_set1_ps(c.sinX);
-  const __m128 cosY = _mm_set1_ps(c.cosY), sinY = _mm_set1_ps(c.sinY);
-  const __m128 cosZ = _mm_set1_ps(c.cosZ), sinZ = _mm_set1_ps(c.sinZ);
+  const FourTurns turns;
   const __m128 moveX = _mm_set1_ps(s.translateX), moveY = _mm_set1_ps(s.translateY), moveZ = _mm_set1_ps(s.translateZ);
   const __m128 midX = _mm_set1_ps(renderer.centreX), midY = _mm_set1_ps(renderer.centreY), unit = _mm_set1_ps(renderer.unitScale);
   const __m128 depth = _mm_set1_ps(0.0011111111f), one = _mm_set1_ps(1.0f);
   for (size_t i = 0; i < count; i += 4) {
-    const __m128 x = _mm_mul_ps(scaleX, _mm_loadu_ps(xs + i));
-    const __m128 y = _mm_mul_ps(scaleY, _mm_loadu_ps(ys + i));
-    const __m128 z = _mm_mul_ps(scaleZ, _mm_loadu_ps(zs + i));
-    const __m128 x1 = _mm_add_ps(_mm_mul_ps(cosY, x), _mm_mul_ps(sinY, z));  // about y
-    const __m128 z1 = _mm_sub_ps(_mm_mul_ps(cosY, z), _mm_mul_ps(sinY, x));
-    const __m128 y2 = _mm_add_ps(_mm_mul_ps(cosX, y), _mm_mul_ps(sinX, z1));  // about x
-    const __m128 z2 = _mm_sub_ps(_mm_mul_ps(cosX, z1), _mm_mul_ps(sinX, y));
-    const __m128 x3 = _mm_sub_ps(_mm_mul_ps(cosZ, x1), _mm_mul_ps(sinZ, y2));  // about z
-    const __m128 y3 = _mm_add_ps(_mm_mul_ps(sinZ, x1), _mm_mul_ps(cosZ, y2));
+    __m128 x3, y3, z2;
+    turns.Turn(xs + i, ys + i, zs + i, x3, y3, z2);
     const __m128 worldX = _mm_add_ps(x3, moveX), worldY = _mm_add_ps(y3, moveY), worldZ = _mm_add_ps(z2, moveZ);
     const __m128 px = _mm_sub_ps(worldX, midX), py = _mm_sub_ps(worldY, midY);
     const __m128 pull = _mm_div_ps(one, _mm_add_ps(_mm_mul_ps(worldZ, depth), one));
@@ -225,34 +249,21 @@ void TransformProjectPoints(const float* xs, const float* ys, const float* zs, s
 
 void TurnPoints(const float* xs, const float* ys, const float* zs, size_t count, float* outX, float* outY,
                 float* outZ) {
-  const TransformState& s = renderer.transformState;
-  const RotationCache& c = renderer.rotationCache;
 #ifdef GLYPHORAMA_SSE2
-  const __m128 scaleX = _mm_set1_ps(s.scaleX), scaleY = _mm_set1_ps(s.scaleY), scaleZ = _mm_set1_ps(s.scaleZ);
-  const __m128 cosX = _mm_set1_ps(c.cosX), sinX = _mm_set1_ps(c.sinX);
-  const __m128 cosY = _mm_set1_ps(c.cosY), sinY = _mm_set1_ps(c.sinY);
-  const __m128 cosZ = _mm_set1_ps(c.cosZ), sinZ = _mm_set1_ps(c.sinZ);
+  const FourTurns turns;
   for (size_t i = 0; i < count; i += 4) {
-    const __m128 x = _mm_mul_ps(scaleX, _mm_loadu_ps(xs + i));
-    const __m128 y = _mm_mul_ps(scaleY, _mm_loadu_ps(ys + i));
-    const __m128 z = _mm_mul_ps(scaleZ, _mm_loadu_ps(zs + i));
-    const __m128 x1 = _mm_add_ps(_mm_mul_ps(cosY, x), _mm_mul_ps(sinY, z));  // about y
-    const __m128 z1 = _mm_sub_ps(_mm_mul_ps(cosY, z), _mm_mul_ps(sinY, x));
-    const __m128 y2 = _mm_add_ps(_mm_mul_ps(cosX, y), _mm_mul_ps(sinX, z1));  // about x
-    const __m128 z2 = _mm_sub_ps(_mm_mul_ps(cosX, z1), _mm_mul_ps(sinX, y));
-    _mm_storeu_ps(outX + i, _mm_sub_ps(_mm_mul_ps(cosZ, x1), _mm_mul_ps(sinZ, y2)));  // about z
-    _mm_storeu_ps(outY + i, _mm_add_ps(_mm_mul_ps(sinZ, x1), _mm_mul_ps(cosZ, y2)));
-    _mm_storeu_ps(outZ + i, z2);
+    __m128 x, y, z;
+    turns.Turn(xs + i, ys + i, zs + i, x, y, z);
+    _mm_storeu_ps(outX + i, x);
+    _mm_storeu_ps(outY + i, y);
+    _mm_storeu_ps(outZ + i, z);
   }
 #else
   for (size_t i = 0; i < count; ++i) {
-    const float x = s.scaleX * xs[i], y = s.scaleY * ys[i], z = s.scaleZ * zs[i];
-    const float x1 = c.cosY * x + c.sinY * z;
-    const float z1 = c.cosY * z - c.sinY * x;
-    const float y2 = c.cosX * y + c.sinX * z1;
-    outX[i] = c.cosZ * x1 - c.sinZ * y2;
-    outY[i] = c.sinZ * x1 + c.cosZ * y2;
-    outZ[i] = c.cosX * z1 - c.sinX * y;
+    const Point3 p = TurnPoint({xs[i], ys[i], zs[i]});
+    outX[i] = p.x;
+    outY[i] = p.y;
+    outZ[i] = p.z;
   }
 #endif
 }
