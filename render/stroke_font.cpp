@@ -115,6 +115,7 @@ struct GlyphShape {
   int32_t floatCount;
   uint16_t firstPoint, pointCount;  // in shapeX/Y/Z; each glyph's points start at a multiple of 4
   uint16_t firstEnd, segmentCount;  // in shapeEnds
+  float reach;                      // at least the distance of every point from the glyph's origin
 };
 
 constexpr size_t kShapePoints = SegmentFloats() / 3 + 4 * 256;  // every end, and padding
@@ -136,7 +137,7 @@ void BuildGlyphShapes() {
   for (int code = 0; code < 256; ++code) {
     const GlyphEntry& entry = glyphTable[code];
     GlyphShape& shape = glyphShapes[code];
-    shape = {entry.segments, entry.floatCount, uint16_t(points), 0, uint16_t(ends), 0};
+    shape = {entry.segments, entry.floatCount, uint16_t(points), 0, uint16_t(ends), 0, 0};
     const int32_t segmentCount = entry.floatCount > 0 ? entry.floatCount / 6 : 0;
     if (segmentCount * 6 != (entry.floatCount > 0 ? entry.floatCount : 0) ||
         2 * size_t(segmentCount) > kMaxSharedPoints) {
@@ -165,6 +166,11 @@ void BuildGlyphShapes() {
     }
     shape.segmentCount = uint16_t(segmentCount);
     ends += size_t(segmentCount);
+    double reach = 0;
+    for (size_t i = shape.firstPoint; i < size_t(shape.firstPoint) + shape.pointCount; ++i)
+      reach = std::max(reach, std::sqrt(double(shapeX[i]) * shapeX[i] + double(shapeY[i]) * shapeY[i] +
+                                        double(shapeZ[i]) * shapeZ[i]));
+    shape.reach = std::nextafter(float(reach), INFINITY);  // rounded up
     // Zeros up to a multiple of four: transformed with the rest, never drawn.
     const size_t padded = (size_t(shape.pointCount) + 3) & ~size_t(3);
     for (size_t i = shape.pointCount; i < padded; ++i)
@@ -314,13 +320,15 @@ void DrawRun() {
 }
 
 // Projected coordinates as ProjectPoint gives them: x of (xs[0], zs[0]) and (xs[1], zs[1]), y of
-// (xs[2], zs[2]) and (xs[3], zs[3]), four lanes at once where SSE2 is there.
-void ProjectCorners(const float* xs, const float* zs, float* out) {
+// (xs[2], zs[2]) and (xs[3], zs[3]), four lanes at once where SSE2 is there. The lanes are built
+// from registers: loaded from four floats just stored, they would wait for the stores.
+void ProjectCorners(const std::array<float, 4>& xs, const std::array<float, 4>& zs, float* out) {
 #ifdef GLYPHORAMA_SSE2
   const RenderState& r = renderer;
   const __m128 mid = _mm_setr_ps(r.centreX, r.centreX, r.centreY, r.centreY), one = _mm_set1_ps(1.0f);
-  const __m128 p = _mm_sub_ps(_mm_loadu_ps(xs), mid);
-  const __m128 pull = _mm_div_ps(one, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(zs), _mm_set1_ps(0.0011111111f)), one));
+  const __m128 p = _mm_sub_ps(_mm_setr_ps(xs[0], xs[1], xs[2], xs[3]), mid);
+  const __m128 depth = _mm_setr_ps(zs[0], zs[1], zs[2], zs[3]);
+  const __m128 pull = _mm_div_ps(one, _mm_add_ps(_mm_mul_ps(depth, _mm_set1_ps(0.0011111111f)), one));
   const __m128 q = _mm_add_ps(_mm_mul_ps(pull, p), mid);
   _mm_storeu_ps(out, _mm_add_ps(_mm_mul_ps(_mm_set1_ps(r.unitScale), q), mid));
 #else
@@ -334,13 +342,48 @@ void ProjectCorners(const float* xs, const float* zs, float* out) {
 
 bool HasPixel(float v) { return v >= -2147483648.0f && v < 2147483648.0f; }
 
+// The bounds of the pixels of every world point within a box.
+struct PixelBox {
+  float left, right, top, bottom;
+  // Whether every point of the box lies beyond one edge of the surface: then lines between them
+  // set no pixel.
+  bool BeyondAnEdge() const {
+    const Bitmap& bitmap = renderer.surfaceBitmap;
+    return right <= -1.0f || bottom <= -1.0f || double(left) >= double(bitmap.width) ||
+           double(top) >= double(bitmap.height);
+  }
+  // Whether every point of the box truncates to one and the same pixel.
+  bool OnePixel() const { return int32_t(left) == int32_t(right) && int32_t(top) == int32_t(bottom); }
+};
+
+// The pixel bounds of every world point (x, y, z) with lowX <= x <= highX, and so on, as
+// ProjectPoint gives them; false where they cannot be shown: a bound not finite, a pull not
+// positive and finite, or a corner without a pixel. Each step from a world point to its pixel
+// rounds monotonically: growing in the point's x (or y), and in the pull 1 / (z / 900 + 1) where
+// the point lies right of (below) the centre, shrinking where left (above); so the extremes of
+// the pixels are those of the box's corners, worked out by the same operations.
+bool ProjectWorldBox(float lowX, float highX, float lowY, float highY, float lowZ, float highZ, PixelBox& pixels) {
+  // All finite: v - v is 0 for each (NaN for a NaN or an infinity).
+  if ((lowX - lowX) + (highX - highX) + (lowY - lowY) + (highY - highY) + (lowZ - lowZ) + (highZ - highZ) != 0)
+    return false;
+  // Every pull positive and finite: the nearest point's (the greatest) is, 1 / 2^-100 at most.
+  const float nearest = lowZ * 0.0011111111f + 1.0f;
+  if (!(nearest >= 0x1p-100f)) return false;
+  const RenderState& r = renderer;
+  const std::array<float, 4> corners = {lowX, highX, lowY, highY};
+  const std::array<float, 4> depths = {lowX - r.centreX >= 0 ? highZ : lowZ, highX - r.centreX >= 0 ? lowZ : highZ,
+                           lowY - r.centreY >= 0 ? highZ : lowZ, highY - r.centreY >= 0 ? lowZ : highZ};
+  float projected[4];
+  ProjectCorners(corners, depths, projected);
+  for (const float v : projected)
+    if (!HasPixel(v)) return false;
+  pixels = {projected[0], projected[1], projected[2], projected[3]};
+  return true;
+}
+
 // Whether every point of the string (starting at translation x, y, z, moved by advance and
 // lineStep) has a pixel, all of them beyond one edge of the surface: then it draws nothing, and
-// every stroke counts as drawn, which this steps the surface's version by. Each step from a turned
-// point to its pixel (the addition of the translation, then ProjectPoint's) rounds monotonically:
-// growing in the point's x (or y), and in the pull 1 / (z / 900 + 1) where the point lies right of
-// (below) the centre, shrinking where left (above); so the extremes of the pixels are those of
-// the box's corners, worked out by the same operations.
+// every stroke counts as drawn, which this steps the surface's version by.
 bool StringBeyondAnEdge(const char* text, float x, float y, float z, const float* turnX, const float* turnY,
                         const float* turnZ) {
   for (int i = 0; i < 2; ++i)
@@ -378,34 +421,62 @@ bool StringBeyondAnEdge(const char* text, float x, float y, float z, const float
     if (code == 0) break;
   }
   take(x, y, z);
-  const RenderState& r = renderer;
-  if (strokes == 0 || !(r.unitScale > 0)) return false;
+  if (strokes == 0 || !(renderer.unitScale > 0)) return false;
   for (const float v : {moves.lowX, moves.highX, moves.lowY, moves.highY, moves.lowZ, moves.highZ})
     if (!std::isfinite(v)) return false;
   const TurnedBox& box = TurnAllShapes();
   if (!box.finite) return false;
   // The box of the world points: TransformPoint's last addition on the extremes.
-  const float lowX = box.lowX + moves.lowX, highX = box.highX + moves.highX;
-  const float lowY = box.lowY + moves.lowY, highY = box.highY + moves.highY;
-  const float lowZ = box.lowZ + moves.lowZ, highZ = box.highZ + moves.highZ;
-  for (const float v : {lowX, highX, lowY, highY, lowZ, highZ})
-    if (!std::isfinite(v)) return false;
-  // Every pull positive and finite: the nearest point's (the greatest) is.
-  const float nearest = lowZ * 0.0011111111f + 1.0f;
-  if (!(nearest > 0) || !std::isfinite(1.0f / nearest)) return false;
-  const float corners[4] = {lowX, highX, lowY, highY};
-  const float depths[4] = {lowX - r.centreX >= 0 ? highZ : lowZ, highX - r.centreX >= 0 ? lowZ : highZ,
-                           lowY - r.centreY >= 0 ? highZ : lowZ, highY - r.centreY >= 0 ? lowZ : highZ};
-  float projected[4];
-  ProjectCorners(corners, depths, projected);
-  const float left = projected[0], right = projected[1], top = projected[2], bottom = projected[3];
-  if (!HasPixel(left) || !HasPixel(right) || !HasPixel(top) || !HasPixel(bottom)) return false;
-  if (right <= -1.0f || bottom <= -1.0f || double(left) >= double(r.surfaceBitmap.width) ||
-      double(top) >= double(r.surfaceBitmap.height)) {
-    renderer.surfaceVersion += strokes;
-    return true;
+  PixelBox pixels;
+  if (!ProjectWorldBox(box.lowX + moves.lowX, box.highX + moves.highX, box.lowY + moves.lowY,
+                       box.highY + moves.highY, box.lowZ + moves.lowZ, box.highZ + moves.highZ, pixels) ||
+      !pixels.BeyondAnEdge())
+    return false;
+  renderer.surfaceVersion += strokes;
+  return true;
+}
+
+// Looking at a glyph's box costs about a fifth of drawing it: after eight glyphs in a row that
+// it did not settle, only every 32nd is looked at, until one is settled again. So a drawing of
+// glyphs of ordinary size on the screen pays next to nothing, and one far away or off the screen
+// is settled nearly throughout. Only speed depends on it.
+uint32_t unsettledGlyphs = 0;
+
+bool GlyphWorthSettling() {
+  if (unsettledGlyphs < 8) return true;
+  return (++unsettledGlyphs & 31) == 0;
+}
+
+// Whether a glyph drawn with its shape can be settled from its box alone: every point lies beyond
+// one edge, or truncates to one pixel, so that every stroke is a line of length zero, which sets
+// none (a glyph far away or at a tiny scale). Then each stroke counts as drawn, both of its ends
+// having pixels, which this steps the surface's version by.
+bool GlyphSettledByItsBox(const GlyphShape& shape) {
+  const RenderState& r = renderer;
+  const TransformState& s = r.transformState;
+  const RotationCache& c = r.rotationCache;
+  // A turn keeps a point's distance from the origin, times the length of its cosine and sine,
+  // at most (1 + its square) / 2; the scale and turns, rounded in floats, and the arithmetic here
+  // add a few parts in 2^24, which a margin of 2^-10 covers many times over: no turned point
+  // lies further than `reach` on any axis.
+  const float scale = std::max(std::max(std::fabs(s.scaleX), std::fabs(s.scaleY)), std::fabs(s.scaleZ));
+  const float turns = (c.cosX * c.cosX + c.sinX * c.sinX) * (c.cosY * c.cosY + c.sinY * c.sinY) *
+                      (c.cosZ * c.cosZ + c.sinZ * c.sinZ);
+  // A scale that is NaN or infinite makes the reach NaN (std::max would pass over a NaN).
+  const float unscaled = (s.scaleX - s.scaleX) + (s.scaleY - s.scaleY) + (s.scaleZ - s.scaleZ);
+  const float reach = shape.reach * scale * ((1.0f + turns) * (0.5f + 1.0f / 2048)) + unscaled;
+  // A turned point plus the translation rounds monotonically: it lies within these.
+  PixelBox pixels;
+  if (!(r.unitScale > 0) ||
+      !ProjectWorldBox(s.translateX - reach, s.translateX + reach, s.translateY - reach, s.translateY + reach,
+                       s.translateZ - reach, s.translateZ + reach, pixels) ||
+      !(pixels.BeyondAnEdge() || pixels.OnePixel())) {
+    ++unsettledGlyphs;
+    return false;
   }
-  return false;
+  unsettledGlyphs = 0;
+  renderer.surfaceVersion += shape.segmentCount;
+  return true;
 }
 
 // DrawString when not exporting and with room on the stack for its two pushes (whose pops then
@@ -492,6 +563,7 @@ void DrawGlyph(int32_t code) {
   // glyph whose entry is still the one its shape was built from.
   if (renderShortcuts && !Exporting() && shape.segments == entry.segments && shape.floatCount == entry.floatCount &&
       shape.segments != nullptr) {
+    if (GlyphWorthSettling() && GlyphSettledByItsBox(shape)) return;
     DrawSharedPointSegments(shapeX + shape.firstPoint, shapeY + shape.firstPoint, shapeZ + shape.firstPoint,
                             shape.pointCount, shapeEnds + shape.firstEnd, shape.segmentCount);
     return;

@@ -10,6 +10,7 @@
 //     the export switch, with and without the render thread;
 //   - what must wait for the render thread: fills, clears, colours, resizes and reads of the
 //     surface right after thousands of long lines;
+//   - glyphs within a pixel and beyond the edges, which draw nothing, and glyphs scaled by NaN;
 //   - strings of every code, of spaces and of codes without strokes, short and long, at random
 //     places, sizes and turns, in four and eight lanes, with and without the export switch, and
 //     with the transform stack near full;
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -626,6 +628,44 @@ TEST_F(RenderShortcutsTest, StringsAcrossEveryEdgeDrawTheSameBothWays) {
         return std::string();
       }, "turn " + std::to_string(turn) + " depth " + std::to_string(depth));
     }
+  }
+}
+
+// Glyphs of about a pixel and less, swept across pixel boundaries and the edges of the surface a
+// small step at a time, turned, scaled unevenly and mirrored, near and far: those wholly within
+// one pixel or beyond an edge draw nothing, and every other draws its pixels.
+TEST_F(RenderShortcutsTest, TinyGlyphsAcrossPixelsAndEdgesDrawTheSameEveryWay) {
+  for (const float size : {0.0004f, 0.0015f, 0.004f}) {
+    for (const float depth : {-600.0f, 0.0f, 2000.0f}) {
+      ExpectEveryWaySame(160, 120, [size, depth] {
+        int step = 0;
+        for (float at = -1.05f; at < 1.05f; at += 0.00137f, ++step) {
+          PushTransform();
+          Translate(at, at * 0.37f + 0.0031f, depth);
+          Scale(size, step % 3 == 0 ? -size : size * 0.5f, size);
+          Rotate(float(step) * 13.7f, 1, 0.3f, 0.7f);
+          DrawGlyph("W@ix.|-"[step % 7]);
+          PopTransform();
+        }
+        return std::string();
+      }, "size " + std::to_string(size) + " depth " + std::to_string(depth));
+    }
+  }
+  // One axis scaled by a NaN or an infinity: no point has a pixel, and no stroke counts.
+  const float nan = std::numeric_limits<float>::quiet_NaN(), infinity = std::numeric_limits<float>::infinity();
+  for (const float odd : {nan, infinity, -infinity}) {
+    ExpectEveryWaySame(160, 120, [odd] {
+      for (int axis = 0; axis < 3; ++axis) {
+        for (int i = 0; i < 40; ++i) {
+          PushTransform();
+          Translate(float(i) * 0.0113f - 0.2f, 0.0031f, 0);  // within a pixel, but for the scale
+          Scale(axis == 0 ? odd : 0.0004f, axis == 1 ? odd : 0.0004f, axis == 2 ? odd : 0.0004f);
+          DrawGlyph('W');
+          PopTransform();
+        }
+      }
+      return std::string();
+    }, "scaled by " + std::to_string(odd));
   }
 }
 
