@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "render/export_sink.h"
 #include "render/glyph_run.h"
@@ -436,6 +437,41 @@ bool StringBeyondAnEdge(const char* text, float x, float y, float z, const float
   return true;
 }
 
+#ifdef GLYPHORAMA_SSE2
+// ProjectWorldBox on the box of half-width `reach` about (x, y, z) on every axis, then PixelBox's
+// questions (beyond one edge, or on one pixel), in four lanes with a single branch: every glyph
+// drawn may ask it. Lanes: left, right, top, bottom. The surface's sizes are below 2^24, so that
+// they are exact in floats.
+bool CubeSettles(float x, float y, float z, float reach) {
+  const RenderState& r = renderer;
+  const float lowZ = z - reach, highZ = z + reach;
+  // Everything finite, and every pull positive and finite, as ProjectWorldBox asks.
+  const float nearest = lowZ * 0.0011111111f + 1.0f;
+  const float unfinite = (x - x) + (y - y) + (lowZ - lowZ) + (highZ - highZ) + (reach - reach);
+  if (!(nearest >= 0x1p-100f) || unfinite != 0) return false;
+  const __m128 mid = _mm_setr_ps(r.centreX, r.centreX, r.centreY, r.centreY), one = _mm_set1_ps(1.0f);
+  const __m128 corners = _mm_add_ps(_mm_setr_ps(x, x, y, y), _mm_setr_ps(-reach, reach, -reach, reach));
+  const __m128 p = _mm_sub_ps(corners, mid);
+  // Each corner's depth as ProjectWorldBox chooses it.
+  const __m128 rightOfCentre = _mm_cmpge_ps(p, _mm_setzero_ps());
+  const __m128 depth = _mm_or_ps(_mm_and_ps(rightOfCentre, _mm_setr_ps(highZ, lowZ, highZ, lowZ)),
+                                 _mm_andnot_ps(rightOfCentre, _mm_setr_ps(lowZ, highZ, lowZ, highZ)));
+  const __m128 pull = _mm_div_ps(one, _mm_add_ps(_mm_mul_ps(depth, _mm_set1_ps(0.0011111111f)), one));
+  const __m128 q = _mm_add_ps(_mm_mul_ps(pull, p), mid);
+  const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(r.unitScale), q), mid);
+  const int hasPixels = _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(v, _mm_set1_ps(-2147483648.0f)),
+                                                   _mm_cmplt_ps(v, _mm_set1_ps(2147483648.0f))));
+  const float width = float(r.surfaceBitmap.width), height = float(r.surfaceBitmap.height);
+  const float infinity = std::numeric_limits<float>::infinity();
+  const int beyond = _mm_movemask_ps(_mm_or_ps(_mm_cmple_ps(v, _mm_setr_ps(-infinity, -1.0f, -infinity, -1.0f)),
+                                               _mm_cmpge_ps(v, _mm_setr_ps(width, infinity, height, infinity))));
+  const __m128i pixels = TruncateInRange(v);
+  const int onePixel = _mm_movemask_ps(_mm_castsi128_ps(
+      _mm_cmpeq_epi32(pixels, _mm_shuffle_epi32(pixels, _MM_SHUFFLE(2, 3, 0, 1)))));
+  return hasPixels == 15 && (beyond != 0 || onePixel == 15);
+}
+#endif
+
 // Looking at a glyph's box costs about a fifth of drawing it: after eight glyphs in a row that
 // it did not settle, only every 32nd is looked at, until one is settled again. So a drawing of
 // glyphs of ordinary size on the screen pays next to nothing, and one far away or off the screen
@@ -466,11 +502,20 @@ bool GlyphSettledByItsBox(const GlyphShape& shape) {
   const float unscaled = (s.scaleX - s.scaleX) + (s.scaleY - s.scaleY) + (s.scaleZ - s.scaleZ);
   const float reach = shape.reach * scale * ((1.0f + turns) * (0.5f + 1.0f / 2048)) + unscaled;
   // A turned point plus the translation rounds monotonically: it lies within these.
-  PixelBox pixels;
-  if (!(r.unitScale > 0) ||
-      !ProjectWorldBox(s.translateX - reach, s.translateX + reach, s.translateY - reach, s.translateY + reach,
-                       s.translateZ - reach, s.translateZ + reach, pixels) ||
-      !(pixels.BeyondAnEdge() || pixels.OnePixel())) {
+  bool settles;
+#ifdef GLYPHORAMA_SSE2
+  if (r.surfaceBitmap.width < (1 << 24) && r.surfaceBitmap.height < (1 << 24)) {
+    settles = r.unitScale > 0 && CubeSettles(s.translateX, s.translateY, s.translateZ, reach);
+  } else
+#endif
+  {
+    PixelBox pixels;
+    settles = r.unitScale > 0 &&
+              ProjectWorldBox(s.translateX - reach, s.translateX + reach, s.translateY - reach,
+                              s.translateY + reach, s.translateZ - reach, s.translateZ + reach, pixels) &&
+              (pixels.BeyondAnEdge() || pixels.OnePixel());
+  }
+  if (!settles) {
     ++unsettledGlyphs;
     return false;
   }

@@ -638,14 +638,21 @@ TEST_F(RenderShortcutsTest, TinyGlyphsAcrossPixelsAndEdgesDrawTheSameEveryWay) {
   for (const float size : {0.0004f, 0.0015f, 0.004f}) {
     for (const float depth : {-600.0f, 0.0f, 2000.0f}) {
       ExpectEveryWaySame(160, 120, [size, depth] {
+        // Across and down, both ways, so that every edge is crossed coming in from beyond it.
         int step = 0;
-        for (float at = -1.05f; at < 1.05f; at += 0.00137f, ++step) {
-          PushTransform();
-          Translate(at, at * 0.37f + 0.0031f, depth);
-          Scale(size, step % 3 == 0 ? -size : size * 0.5f, size);
-          Rotate(float(step) * 13.7f, 1, 0.3f, 0.7f);
-          DrawGlyph("W@ix.|-"[step % 7]);
-          PopTransform();
+        for (int sweep = 0; sweep < 4; ++sweep) {
+          const float way = sweep % 2 == 0 ? 1.0f : -1.0f;
+          for (float at = -1.05f; at < 1.05f; at += 0.00137f, ++step) {
+            PushTransform();
+            if (sweep < 2)
+              Translate(at * way, at * 0.05f + 0.0031f, depth);
+            else
+              Translate(at * 0.05f + 0.0017f, at * way * 0.6f, depth);
+            Scale(size, step % 3 == 0 ? -size : size * 0.5f, size);
+            Rotate(float(step) * 13.7f, 1, 0.3f, 0.7f);
+            DrawGlyph("W@ix.|-"[step % 7]);
+            PopTransform();
+          }
         }
         return std::string();
       }, "size " + std::to_string(size) + " depth " + std::to_string(depth));
