@@ -40,8 +40,11 @@ struct RenderState {
   // the window already shows.
   uint64_t surfaceVersion = 0;
 
-  TransformState transformState = kStartTransform;
-  RotationCache rotationCache = kStartRotation;
+  // Each on a cache line of its own: they are copied in 16-byte parts with every push and pop
+  // and read in 4-byte ones right after, and a part split across two lines is not handed on
+  // from the store to the load (the load waits for the store to reach the cache).
+  alignas(64) TransformState transformState = kStartTransform;
+  alignas(64) RotationCache rotationCache = kStartRotation;
   int32_t transformDepth = 0;  // pushes not yet popped, counted past the stack's capacity too
   TransformStackEntry transformStack[kTransformStackSize];
 
