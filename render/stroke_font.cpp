@@ -171,7 +171,7 @@ void BuildGlyphShapes() {
     for (size_t i = shape.firstPoint; i < size_t(shape.firstPoint) + shape.pointCount; ++i)
       reach = std::max(reach, std::sqrt(double(shapeX[i]) * shapeX[i] + double(shapeY[i]) * shapeY[i] +
                                         double(shapeZ[i]) * shapeZ[i]));
-    shape.reach = std::nextafter(float(reach), INFINITY);  // rounded up
+    shape.reach = std::nextafter(float(reach), INFINITY);  // rounded up; the font's points are hundredths
     // Zeros up to a multiple of four: transformed with the rest, never drawn.
     const size_t padded = (size_t(shape.pointCount) + 3) & ~size_t(3);
     for (size_t i = shape.pointCount; i < padded; ++i)
