@@ -658,7 +658,8 @@ TEST_F(RenderShortcutsTest, TinyGlyphsAcrossPixelsAndEdgesDrawTheSameEveryWay) {
       }, "size " + std::to_string(size) + " depth " + std::to_string(depth));
     }
   }
-  // One axis scaled by a NaN or an infinity: no point has a pixel, and no stroke counts.
+  // One axis scaled by a NaN or an infinity, the glyph's place within a pixel: its box says
+  // nothing, and its strokes are drawn and counted as the plain code does.
   const float nan = std::numeric_limits<float>::quiet_NaN(), infinity = std::numeric_limits<float>::infinity();
   for (const float odd : {nan, infinity, -infinity}) {
     ExpectEveryWaySame(160, 120, [odd] {
