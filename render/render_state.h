@@ -14,9 +14,11 @@ class ExportSink;
 
 // A stack entry keeps the turns with the state, so a pop restores both without recomputing
 // sines; the values are the ones UpdateRotation would compute.
-struct TransformStackEntry {
+// Its parts at multiples of 16 bytes, so that none of the 16-byte parts a push or pop copies
+// is split across two cache lines.
+struct alignas(32) TransformStackEntry {
   TransformState state;
-  RotationCache cache;
+  alignas(16) RotationCache cache;
 };
 
 constexpr TransformState kStartTransform = {0, 0, 0, 0, 0, 0, 1, 1, 1};
