@@ -473,14 +473,17 @@ bool CubeSettles(float x, float y, float z, float reach) {
 #endif
 
 // Looking at a glyph's box costs about a fifth of drawing it: after eight glyphs in a row that
-// it did not settle, only every 32nd is looked at, until one is settled again. So a drawing of
-// glyphs of ordinary size on the screen pays next to nothing, and one far away or off the screen
-// is settled nearly throughout. Only speed depends on it.
+// it did not settle, only the 16th, 32nd, 64th and so on are looked at, then every 1024th, until
+// one is settled again. So a drawing of glyphs of ordinary size on the screen pays next to
+// nothing, and one far away or off the screen is settled nearly throughout. Only speed depends
+// on it.
 uint32_t unsettledGlyphs = 0;
 
 bool GlyphWorthSettling() {
-  if (unsettledGlyphs < 8) return true;
-  return (++unsettledGlyphs & 31) == 0;
+  const uint32_t n = unsettledGlyphs;
+  if (n < 8 || (n & (n - 1)) == 0 || (n & 1023) == 0) return true;  // a look that fails counts it
+  ++unsettledGlyphs;
+  return false;
 }
 
 // Whether a glyph drawn with its shape can be settled from its box alone: every point lies beyond
