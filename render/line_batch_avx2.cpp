@@ -38,7 +38,7 @@ size_t LineBatch::ListShortWide(const PixelPoint* from, const PixelPoint* to, si
   const __m256i runLength = _mm256_set1_epi32(kRunLength), zero = _mm256_setzero_si256();
   const __m256i rowAndColumn = _mm256_set1_epi32(1 | (rowBits_ << 16));  // column * 1 + row * rowBits
   const __m256i centre = _mm256_set1_epi32(kShortReach * kShortSide + kShortReach);  // the shape of length zero
-  size_t longCount = 0;
+  size_t longCount = 0, n = n_;
   for (size_t i = 0; i < count; i += 8) {
     const GroupLines<8> lines(from + i, to + i, count - i);
     const __m256i a0 = LoadFour(lines.from), a1 = LoadFour(lines.from + 4);
@@ -64,15 +64,16 @@ size_t LineBatch::ListShortWide(const PixelPoint* from, const PixelPoint* to, si
     for (int j = 0; j < 8; ++j) {  // unrolled: sixteen stores a line, as the four lanes store them
       const __m256i lineStart = _mm256_set1_epi32(starts[j]);
       const int32_t* offsets = shortLines.offsets[shapes[j]];
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixelList + n_),
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixelList + n),
                           _mm256_add_epi32(lineStart, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets))));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixelList + n_ + 8),
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixelList + n + 8),
                           _mm256_add_epi32(lineStart, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + 8))));
-      n_ += size_t(shortLines.counts[shapes[j]]);
+      n += size_t(shortLines.counts[shapes[j]]);
     }
     AddLong<8>(longLanes, i, longCount);
-    TouchIfFull();
+    TouchIfFull(n);
   }
+  n_ = n;
   return longCount;
 }
 

@@ -128,13 +128,21 @@ class LineBatch {
     }
   }
 
+  // While listing, the count of pixels listed is kept in the caller's local `n` and handed back
+  // to n_ here and at the end: the list's vector stores may alias n_ as far as the compiler
+  // knows, and it would store and reload n_ around every line's stores.
   // After every group: room for the next group of short lines.
-  void TouchIfFull() {
-    if (n_ > kListSize - 8 * kShortReach) Touch();
+  void TouchIfFull(size_t& n) {
+    if (n > kListSize - 8 * kShortReach) TouchListed(n);
   }
   // Before a group of long lines: room for its `pixels`.
-  void TouchUnlessRoom(size_t pixels) {
-    if (n_ + pixels > kListSize) Touch();
+  void TouchUnlessRoom(size_t& n, size_t pixels) {
+    if (n + pixels > kListSize) TouchListed(n);
+  }
+  void TouchListed(size_t& n) {
+    n_ = n;
+    Touch();
+    n = 0;
   }
 
   Bitmap& bitmap_;

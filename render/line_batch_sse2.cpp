@@ -136,7 +136,7 @@ size_t LineBatch::ListShort(const PixelPoint* from, const PixelPoint* to, size_t
   const __m128i rowAndColumn = _mm_set1_epi32(1 | (rowBits_ << 16));  // column * 1 + row * rowBits
   const __m128i centre = _mm_set1_epi32(kShortReach);
   const __m128i zeroShape = _mm_set1_epi32(kShortReach * kShortSide + kShortReach);  // length zero
-  size_t longCount = 0;
+  size_t longCount = 0, n = n_;
   for (size_t i = 0; i < count; i += 4) {
     const Group g = LoadGroup(GroupLines<4>(from + i, to + i, count - i));
     // Unsigned comparisons through a flipped sign bit: 0 <= v < size.
@@ -164,19 +164,21 @@ size_t LineBatch::ListShort(const PixelPoint* from, const PixelPoint* to, size_t
     const __m128i start = _mm_madd_epi16(_mm_or_si128(g.x0, _mm_slli_epi32(g.y0, 16)), rowAndColumn);
     alignas(16) int32_t shapes[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(shapes), chosen);
-    ListShortLine<0>(start, shapes[0], n_);
-    ListShortLine<1>(start, shapes[1], n_);
-    ListShortLine<2>(start, shapes[2], n_);
-    ListShortLine<3>(start, shapes[3], n_);
+    ListShortLine<0>(start, shapes[0], n);
+    ListShortLine<1>(start, shapes[1], n);
+    ListShortLine<2>(start, shapes[2], n);
+    ListShortLine<3>(start, shapes[3], n);
     AddLong<4>(longLanes, i, longCount);
-    TouchIfFull();
+    TouchIfFull(n);
   }
+  n_ = n;
   return longCount;
 }
 
 void LineBatch::ListLong(const PixelPoint* from, const PixelPoint* to, size_t count) {
   const __m128i one = _mm_set1_epi32(1), rowStep = _mm_set1_epi32(rowBits_), low16 = _mm_set1_epi32(0xFFFF);
   const __m128i rowAndColumn = _mm_set1_epi32(1 | (rowBits_ << 16));
+  size_t n = n_;
   for (size_t i = 0; i < count; i += 4) {
     const Group g = LoadGroupAt(from, to, longLines + i, count - i);
     const __m128i dx = _mm_sub_epi32(g.x1, g.x0), dy = _mm_sub_epi32(g.y1, g.y0);
@@ -205,22 +207,23 @@ void LineBatch::ListLong(const PixelPoint* from, const PixelPoint* to, size_t co
     _mm_store_si128(reinterpret_cast<__m128i*>(lengths), d);
     _mm_store_si128(reinterpret_cast<__m128i*>(minors), e);
     _mm_store_si128(reinterpret_cast<__m128i*>(falls), minorFalls);
-    TouchUnlessRoom(size_t(lengths[0]) + size_t(lengths[1]) + size_t(lengths[2]) + size_t(lengths[3]));
+    TouchUnlessRoom(n, size_t(lengths[0]) + size_t(lengths[1]) + size_t(lengths[2]) + size_t(lengths[3]));
     // Lines up to kMediumLength long (nearly all) take their offsets from the table.
     auto list = [&](auto lane) {
       constexpr int kLane = decltype(lane)::value;
       const int32_t length = lengths[kLane];
       if (length <= kMediumLength)
-        ListMediumLine<kLane>(mediumLines.offsets[length][minors[kLane]][falls[kLane] & 1], start, steps, length, n_);
+        ListMediumLine<kLane>(mediumLines.offsets[length][minors[kLane]][falls[kLane] & 1], start, steps, length, n);
       else
-        ListLine<kLane>(q0, dq, start, steps, length, n_);
+        ListLine<kLane>(q0, dq, start, steps, length, n);
     };
     list(std::integral_constant<int, 0>());
     list(std::integral_constant<int, 1>());
     list(std::integral_constant<int, 2>());
     list(std::integral_constant<int, 3>());
-    TouchIfFull();
+    TouchIfFull(n);
   }
+  n_ = n;
 }
 
 #endif
