@@ -29,6 +29,7 @@
 #include "render/render_thread.h"
 #include "render/shortcuts.h"
 #include "render/stroke_font.h"
+#include "render/surface.h"
 #include "shell/shell.h"
 #include "test_support.h"
 #include "tests/support/heavy_states.h"
@@ -675,6 +676,54 @@ TEST_F(RenderShortcutsTest, TinyGlyphsAcrossPixelsAndEdgesDrawTheSameEveryWay) {
       return std::string();
     }, "scaled by " + std::to_string(odd));
   }
+}
+
+// Glyphs and strings a few pixels across, stepped a thirty-second of a pixel at a time across
+// each edge of the surface from inside to well beyond it: the boxes that settle a glyph or leave
+// a string out must never take one with a pixel inside. The glyphs turn every way about their
+// origins; a glyph far off the surface before each has its box looked at (a settled glyph
+// restarts the looks). The strings hold every code and run along the edge, so that the box of
+// all the font's turned points, which a string's box is made from, is their own. Each step's
+// picture is cleared and told apart by a hash, or a stroke left out would hide under another's.
+TEST_F(RenderShortcutsTest, GlyphsAndStringsAcrossEachEdgeDrawTheSameEveryWay) {
+  constexpr int32_t kWidth = 160, kHeight = 120;  // a unit is 120 pixels; the centre is (80, 60)
+  std::string everyCode;
+  for (int code = 1; code < 256; ++code)
+    if (code != 13) everyCode += char(code);
+  ExpectEveryWaySame(kWidth, kHeight, [&everyCode] {
+    std::string pictures;
+    int step = 0;
+    for (int edge = 0; edge < 4; ++edge) {  // left, right, top, bottom
+      for (float past = -3.0f; past <= 4.0f; past += 1.0f / 32, ++step) {  // pixels beyond the edge
+        ClearSurface();
+        const float along = 20.0f + float(step % 61);
+        const float px = edge == 0 ? -past : edge == 1 ? float(kWidth) + past : along;
+        const float py = edge == 2 ? -past : edge == 3 ? float(kHeight) + past : along;
+        const float size = step % 4 < 2 ? 0.02f : 0.045f;  // about two and four pixels
+        PushTransform();
+        Translate(-5, -5, 0);
+        DrawGlyph('W');
+        PopTransform();
+        PushTransform();
+        Translate((px - 80.0f) / 120.0f, (py - 60.0f) / 120.0f, 0);
+        Scale(size, size, size);
+        PushTransform();
+        if (step % 5 == 0)
+          Rotate(float(step) * 23.9f, 1, 0.3f, 0.7f);
+        else
+          Rotate(float(step) * 23.9f, 0, 0, 1);
+        DrawGlyph("W|-L.x@"[step % 7]);
+        PopTransform();
+        Rotate(float(edge < 2 ? 90 : 0) + float(step % 2 * 180), 0, 0, 1);
+        DrawString(everyCode.c_str());
+        PopTransform();
+        uint64_t hash = 1469598103934665603ull;
+        for (const uint8_t byte : SurfacePixels().bits) hash = (hash ^ byte) * 1099511628211ull;
+        pictures += std::to_string(hash) + ' ';
+      }
+    }
+    return pictures;
+  }, "across the edges");
 }
 
 // A string drawn with the stack one push from full, full and past it: the state it leaves (its
