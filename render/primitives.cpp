@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/export_sink.h"
+#include "render/glyph_twins.h"
 #include "render/raster.h"
 #include "render/render_state.h"
 #include "render/simd.h"
@@ -17,8 +18,9 @@ std::vector<PixelPoint> polygonPixels;  // reused between calls
 // the pixel, and all ones in `valid` when both coordinates have one. Returns whether every
 // point with a pixel lies beyond one and the same edge of a width x height bitmap, so that no
 // line between them can set a pixel (every pixel of a line lies within the box of its ends).
+// `extent` is the larger side of the box of the points with pixels (0 without SSE2).
 bool TruncToPixels(const float* xs, const float* ys, size_t count, PixelPoint* pixels, int32_t* valid, int32_t width,
-                   int32_t height) {
+                   int32_t height, float& extent) {
 #ifdef GLYPHORAMA_SSE2
   const __m128 low = _mm_set1_ps(-2147483648.0f), high = _mm_set1_ps(2147483648.0f);
   // The box of the points with pixels, in floats: a coordinate truncates below 0 when it is at
@@ -49,6 +51,7 @@ bool TruncToPixels(const float* xs, const float* ys, size_t count, PixelPoint* p
     return _mm_cvtss_f32(GreaterLanes(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1))));
   };
   const float left = least(minX), right = greatest(maxX), top = least(minY), bottom = greatest(maxY);
+  extent = std::max(right - left, bottom - top);
   return right <= -1.0f || bottom <= -1.0f || double(left) >= double(width) || double(top) >= double(height);
 #else
   for (size_t i = 0; i < count; ++i) {
@@ -57,6 +60,7 @@ bool TruncToPixels(const float* xs, const float* ys, size_t count, PixelPoint* p
     valid[i] = ok ? -1 : 0;
   }
   (void)width, (void)height;
+  extent = 0;
   return false;
 #endif
 }
@@ -148,8 +152,13 @@ void DrawSharedPointSegments(const float* xs, const float* ys, const float* zs, 
   alignas(16) PixelPoint pixel[kMaxSharedPoints];
   alignas(16) int32_t hasPixel[kMaxSharedPoints];
   RenderState& r = renderer;
+  float extent;
   const bool beyondAnEdge =
-      TruncToPixels(px, py, pointCount, pixel, hasPixel, r.surfaceBitmap.width, r.surfaceBitmap.height);
+      TruncToPixels(px, py, pointCount, pixel, hasPixel, r.surfaceBitmap.width, r.surfaceBitmap.height, extent);
+  if (!beyondAnEdge && extent >= kTwinMinExtent && GlyphQueuedAlready(ends, pixel, hasPixel, pointCount)) {
+    r.surfaceVersion += segmentCount;  // every point has a pixel
+    return;
+  }
   // The segments with both ends on pixels, in order, written straight into the surface's queue;
   // the others draw nothing.
   static_assert(kMaxSharedPoints <= LineQueue::kCapacity, "a glyph's strokes fit the queue's room");

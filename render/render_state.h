@@ -41,6 +41,10 @@ struct RenderState {
   // Changes whenever the surface's pixels may have changed, so a present can tell a picture that
   // the window already shows.
   uint64_t surfaceVersion = 0;
+  // Steps whenever pixels may have been set otherwise than by lines and fills in the colour of
+  // lines (a clear, a new surface, a change of that colour): within one epoch every pixel set is
+  // of one colour, so a glyph drawn again where it was adds nothing (glyph_twins.h).
+  uint64_t paintEpoch = 1;
 
   // Each on a cache line of its own: they are copied in 16-byte parts with every push and pop
   // and read in 4-byte ones right after, and a part split across two lines is not handed on

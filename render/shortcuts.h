@@ -1,6 +1,7 @@
 // The renderer's shortcuts: the batched line rasterizer, the glyph drawn from its distinct points
-// four at a time or settled by its box, a string's glyphs drawn together, the cache of cosines
-// and sines, the render thread. Each gives exactly the pixels, export words and state that the straightforward code
+// four at a time or settled by its box, a large glyph drawn again where its twin stands left out
+// (glyph_twins.h), a string's glyphs drawn together, the cache of cosines and sines, the render
+// thread. Each gives exactly the pixels, export words and state that the straightforward code
 // gives; they only save time. Set to false, every operation takes the straightforward path, so
 // that a test can draw the same frames both ways and compare.
 #pragma once

@@ -45,6 +45,7 @@ void CreateSurface() {
 void ClearSurface() {
   renderer.surfaceLines.Drop();  // the fill covers them
   renderer.surfaceBitmap.Fill(renderer.fillWhite);
+  ++renderer.paintEpoch;  // a new surface is cleared too
   ++renderer.surfaceVersion;
 }
 
@@ -57,7 +58,11 @@ uint64_t SurfaceVersion() { return renderer.surfaceVersion; }
 
 void SetFillColor(int32_t r, int32_t g, int32_t b) { renderer.fillWhite = NearerIsWhite(r, g, b); }
 
-void SetLineColor(int32_t r, int32_t g, int32_t b) { renderer.lineWhite = NearerIsWhite(r, g, b); }
+void SetLineColor(int32_t r, int32_t g, int32_t b) {
+  const bool white = NearerIsWhite(r, g, b);
+  if (white != renderer.lineWhite) ++renderer.paintEpoch;
+  renderer.lineWhite = white;
+}
 
 void ShutdownRenderer() {
   RenderState& r = renderer;

@@ -726,6 +726,35 @@ TEST_F(RenderShortcutsTest, GlyphsAndStringsAcrossEachEdgeDrawTheSameEveryWay) {
   }, "across the edges");
 }
 
+// Large glyphs drawn again where they stand, in one colour, across changes of colour, clears and
+// a new surface: a glyph whose twin was queued is left out only while nothing of the other
+// colour can have covered it. Each round's picture is told apart by a hash.
+TEST_F(RenderShortcutsTest, GlyphsDrawnAgainWhereTheyStandDrawTheSameEveryWay) {
+  ExpectEveryWaySame(640, 480, [] {
+    std::string pictures;
+    for (int round = 0; round < 5; ++round) {
+      if (round == 4) ResizeSurface(600, 400);
+      for (int i = 0; i < 400; ++i) {
+        // Every 7th glyph of rounds 1 and 3 white, over the black ones; round 2 clears half way.
+        const bool white = (round == 1 || round == 3) && i % 7 == 3;
+        if (white) SetLineColor(255, 255, 255);
+        if (round == 2 && i == 200) ClearSurface();
+        PushTransform();
+        Translate(float(i % 10) * 0.09f - 0.45f, float(i / 10 % 4) * 0.12f - 0.25f, float(i % 3) * 0.01f);
+        Scale(0.1f, 0.1f, 0.1f);
+        Rotate(float(i % 5) * 30.0f, 0, 0.2f, 1);
+        DrawGlyph("@WMm#"[i % 5]);  // the same glyph at the same place every 40 glyphs... and other ones
+        PopTransform();
+        if (white) SetLineColor(0, 0, 0);
+      }
+      uint64_t hash = 1469598103934665603ull;
+      for (const uint8_t byte : SurfacePixels().bits) hash = (hash ^ byte) * 1099511628211ull;
+      pictures += std::to_string(hash) + ' ';
+    }
+    return pictures;
+  }, "glyphs drawn again");
+}
+
 // A string drawn with the stack one push from full, full and past it: the state it leaves (its
 // pops restore nothing past the capacity) and its pixels are those of the plain code.
 TEST_F(RenderShortcutsTest, StringsNearAFullStackDrawTheSameBothWays) {

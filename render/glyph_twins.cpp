@@ -1,0 +1,81 @@
+// The glyphs already queued: a table of the last glyph seen at each of 8,192 slots, chosen by a
+// hash of its shape and pixels, with the pixels themselves, so that a glyph is only ever taken
+// for one with exactly its pixels.
+#include "render/glyph_twins.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "render/render_state.h"
+
+namespace {
+
+// Glyphs with more points are not looked up.
+constexpr size_t kMaxPoints = 24;
+constexpr int kSlotBits = 13;
+
+// A glyph seen, its pixels as 16-bit pairs: two cache lines.
+struct alignas(64) Slot {
+  uint64_t epoch = 0;  // never a paint epoch: those start at 1
+  uint64_t hash = 0;
+  const void* shape = nullptr;
+  uint32_t count = 0;
+  int16_t pixels[kMaxPoints][2];
+};
+Slot slots[size_t(1) << kSlotBits];
+
+// Where fewer than a quarter of an epoch's glyphs find their twin (the drum typed in prose, whose
+// letters seldom stand where the same letter stood: 7%), looking costs more than it saves: the
+// looks rest for the next 31 epochs with glyphs to look at, then one epoch is looked at again.
+// Only speed depends on it.
+struct Looks {
+  uint64_t epoch = 0;
+  uint32_t glyphs = 0, twins = 0;
+  int32_t resting = 0;
+} looks;
+
+// Whether glyphs are looked up in this epoch; called for each glyph offered.
+bool LooksPay() {
+  if (looks.epoch != renderer.paintEpoch) {
+    if (looks.resting > 0)
+      --looks.resting;
+    else if (looks.glyphs >= 64 && looks.twins * 4 < looks.glyphs)
+      looks.resting = 31;
+    looks = {renderer.paintEpoch, 0, 0, looks.resting};
+  }
+  return looks.resting == 0;
+}
+
+}  // namespace
+
+bool GlyphQueuedAlready(const void* shape, const PixelPoint* pixels, const int32_t* valid, size_t count) {
+  if (count == 0 || count > kMaxPoints || !LooksPay()) return false;
+  // Every point with a pixel, within 16 bits.
+  int32_t all = 1, lowX = pixels[0].x, highX = lowX, lowY = pixels[0].y, highY = lowY;
+  for (size_t i = 0; i < count; ++i) {
+    all &= valid[i];
+    lowX = std::min(lowX, pixels[i].x), highX = std::max(highX, pixels[i].x);
+    lowY = std::min(lowY, pixels[i].y), highY = std::max(highY, pixels[i].y);
+  }
+  if (!(all & 1) || lowX < INT16_MIN || highX > INT16_MAX || lowY < INT16_MIN || highY > INT16_MAX) return false;
+  ++looks.glyphs;
+  int16_t packed[kMaxPoints][2];
+  uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(shape)) ^ count;
+  for (size_t i = 0; i < count; ++i) {
+    packed[i][0] = int16_t(pixels[i].x);
+    packed[i][1] = int16_t(pixels[i].y);
+    hash = (hash ^ (uint64_t(uint32_t(pixels[i].x)) << 32 | uint32_t(pixels[i].y))) * 0x9E3779B97F4A7C15ull;
+  }
+  const size_t at = size_t(hash >> (64 - kSlotBits));
+  Slot& slot = slots[at];
+  const uint64_t epoch = renderer.paintEpoch;
+  const size_t bytes = count * sizeof packed[0];
+  if (slot.epoch == epoch && slot.hash == hash && slot.shape == shape && slot.count == count &&
+      std::memcmp(slot.pixels, packed, bytes) == 0) {
+    ++looks.twins;
+    return true;
+  }
+  slot.epoch = epoch, slot.hash = hash, slot.shape = shape, slot.count = uint32_t(count);
+  std::memcpy(slot.pixels, packed, bytes);
+  return false;
+}
