@@ -1,10 +1,14 @@
-// The glyphs already queued: a table of the last glyph seen at each of 8,192 slots, chosen by a
+// The glyphs already queued: a table of the last glyph seen at each of 32,768 slots, chosen by a
 // hash of its shape and pixels, with the pixels themselves, so that a glyph is only ever taken
-// for one with exactly its pixels.
+// for one with exactly its pixels. A glyph's twin in the drum of '@' comes 2,520 glyphs after
+// it, and that many glyphs in between leave its slot as it was 93% of the time in a table this
+// size, 74% at 8,192 slots (86% and 70% of the drum's glyphs found their twin).
 #include "render/glyph_twins.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "render/render_state.h"
 
@@ -12,17 +16,20 @@ namespace {
 
 // Glyphs with more points are not looked up.
 constexpr size_t kMaxPoints = 24;
-constexpr int kSlotBits = 13;
+constexpr int kSlotBits = 15;
 
 // A glyph seen, its pixels as 16-bit pairs: two cache lines.
 struct alignas(64) Slot {
   uint64_t epoch = 0;  // never a paint epoch: those start at 1
-  uint64_t hash = 0;
   const void* shape = nullptr;
   uint32_t count = 0;
-  int16_t pixels[kMaxPoints][2];
+  int16_t pixels[kMaxPoints][2] = {};
 };
-Slot slots[size_t(1) << kSlotBits];
+static_assert(sizeof(Slot) == 128, "a slot is two cache lines");
+
+// Made at the first look-up (4 MB): never where no glyph is large enough.
+std::unique_ptr<Slot[]> slots;
+bool slotsTried = false;
 
 // Where fewer than a quarter of an epoch's glyphs find their twin (the drum typed in prose, whose
 // letters seldom stand where the same letter stood: 7%), looking costs more than it saves: the
@@ -50,6 +57,11 @@ bool LooksPay() {
 
 bool GlyphQueuedAlready(const void* shape, const PixelPoint* pixels, const int32_t* valid, size_t count) {
   if (count == 0 || count > kMaxPoints || !LooksPay()) return false;
+  if (!slotsTried) {
+    slotsTried = true;
+    slots.reset(new (std::nothrow) Slot[size_t(1) << kSlotBits]);
+  }
+  if (!slots) return false;
   // Every point with a pixel, within 16 bits.
   int32_t all = 1, lowX = pixels[0].x, highX = lowX, lowY = pixels[0].y, highY = lowY;
   for (size_t i = 0; i < count; ++i) {
@@ -66,16 +78,15 @@ bool GlyphQueuedAlready(const void* shape, const PixelPoint* pixels, const int32
     packed[i][1] = int16_t(pixels[i].y);
     hash = (hash ^ (uint64_t(uint32_t(pixels[i].x)) << 32 | uint32_t(pixels[i].y))) * 0x9E3779B97F4A7C15ull;
   }
-  const size_t at = size_t(hash >> (64 - kSlotBits));
-  Slot& slot = slots[at];
+  Slot& slot = slots[size_t(hash >> (64 - kSlotBits))];
   const uint64_t epoch = renderer.paintEpoch;
   const size_t bytes = count * sizeof packed[0];
-  if (slot.epoch == epoch && slot.hash == hash && slot.shape == shape && slot.count == count &&
+  if (slot.epoch == epoch && slot.shape == shape && slot.count == count &&
       std::memcmp(slot.pixels, packed, bytes) == 0) {
     ++looks.twins;
     return true;
   }
-  slot.epoch = epoch, slot.hash = hash, slot.shape = shape, slot.count = uint32_t(count);
+  slot.epoch = epoch, slot.shape = shape, slot.count = uint32_t(count);
   std::memcpy(slot.pixels, packed, bytes);
   return false;
 }

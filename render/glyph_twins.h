@@ -2,7 +2,7 @@
 // those of a glyph of the same shape queued earlier, in the same colour and with nothing drawn
 // in the other colour since (no clear, no new surface, no change of the lines' colour), sets no
 // pixel that is not set already: it is only counted. The full drum stands each letter where many
-// others stood (70% of the drum of '@' find their twin), and at 3840 x 2160 and above drawing
+// others stood (86% of the drum of '@' find their twin), and at 3840 x 2160 and above drawing
 // their long strokes costs far more than looking them up. Smaller glyphs are not looked up: they
 // cost less to draw than to look up.
 #pragma once
