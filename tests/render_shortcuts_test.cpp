@@ -54,6 +54,14 @@ Outcome Capture(std::string words = {}) {
           renderer.transformDepth, renderer.surfaceVersion - versionAtStart};
 }
 
+// The surface's picture as it stands, as a word (FNV-1a over its bytes), so that a case can tell
+// apart pictures that later drawing would cover.
+std::string PictureHash() {
+  uint64_t hash = 1469598103934665603ull;
+  for (const uint8_t byte : SurfacePixels().bits) hash = (hash ^ byte) * 1099511628211ull;
+  return std::to_string(hash) + ' ';
+}
+
 template <typename T>
 bool SameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
@@ -717,9 +725,7 @@ TEST_F(RenderShortcutsTest, GlyphsAndStringsAcrossEachEdgeDrawTheSameEveryWay) {
         Rotate(float(edge < 2 ? 90 : 0) + float(step % 2 * 180), 0, 0, 1);
         DrawString(everyCode.c_str());
         PopTransform();
-        uint64_t hash = 1469598103934665603ull;
-        for (const uint8_t byte : SurfacePixels().bits) hash = (hash ^ byte) * 1099511628211ull;
-        pictures += std::to_string(hash) + ' ';
+        pictures += PictureHash();
       }
     }
     return pictures;
@@ -743,13 +749,11 @@ TEST_F(RenderShortcutsTest, GlyphsDrawnAgainWhereTheyStandDrawTheSameEveryWay) {
         Translate(float(i % 10) * 0.09f - 0.45f, float(i / 10 % 4) * 0.12f - 0.25f, float(i % 3) * 0.01f);
         Scale(0.1f, 0.1f, 0.1f);
         Rotate(float(i % 5) * 30.0f, 0, 0.2f, 1);
-        DrawGlyph("@WMm#"[i % 5]);  // the same glyph at the same place every 40 glyphs... and other ones
+        DrawGlyph("@WMm#"[i % 5]);  // the same glyph, turn and place every 120 glyphs
         PopTransform();
         if (white) SetLineColor(0, 0, 0);
       }
-      uint64_t hash = 1469598103934665603ull;
-      for (const uint8_t byte : SurfacePixels().bits) hash = (hash ^ byte) * 1099511628211ull;
-      pictures += std::to_string(hash) + ' ';
+      pictures += PictureHash();
     }
     return pictures;
   }, "glyphs drawn again");
