@@ -5,7 +5,6 @@
 // size, 74% at 8,192 slots (86% and 70% of the drum's glyphs found their twin).
 #include "render/glyph_twins.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -26,10 +25,6 @@ struct alignas(64) Slot {
   int16_t pixels[kMaxPoints][2] = {};
 };
 static_assert(sizeof(Slot) == 128, "a slot is two cache lines");
-
-// Made at the first look-up (4 MB): never where no glyph is large enough.
-std::unique_ptr<Slot[]> slots;
-bool slotsTried = false;
 
 // Where fewer than a quarter of an epoch's glyphs find their twin (the drum typed in prose, whose
 // letters seldom stand where the same letter stood: 7%), looking costs more than it saves: the
@@ -57,27 +52,22 @@ bool LooksPay() {
 
 bool GlyphQueuedAlready(const void* shape, const PixelPoint* pixels, const int32_t* valid, size_t count) {
   if (count == 0 || count > kMaxPoints || !LooksPay()) return false;
-  if (!slotsTried) {
-    slotsTried = true;
-    slots.reset(new (std::nothrow) Slot[size_t(1) << kSlotBits]);
-  }
+  // Made at the first look-up (4 MB): never where no glyph is large enough.
+  static const std::unique_ptr<Slot[]> slots(new (std::nothrow) Slot[size_t(1) << kSlotBits]);
   if (!slots) return false;
-  // Every point with a pixel, within 16 bits.
-  int32_t all = 1, lowX = pixels[0].x, highX = lowX, lowY = pixels[0].y, highY = lowY;
-  for (size_t i = 0; i < count; ++i) {
-    all &= valid[i];
-    lowX = std::min(lowX, pixels[i].x), highX = std::max(highX, pixels[i].x);
-    lowY = std::min(lowY, pixels[i].y), highY = std::max(highY, pixels[i].y);
-  }
-  if (!(all & 1) || lowX < INT16_MIN || highX > INT16_MAX || lowY < INT16_MIN || highY > INT16_MAX) return false;
-  ++looks.glyphs;
+  // Only a glyph whose every point has a pixel within 16 bits.
   int16_t packed[kMaxPoints][2];
+  int32_t fits = 1;
   uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(shape)) ^ count;
   for (size_t i = 0; i < count; ++i) {
-    packed[i][0] = int16_t(pixels[i].x);
-    packed[i][1] = int16_t(pixels[i].y);
-    hash = (hash ^ (uint64_t(uint32_t(pixels[i].x)) << 32 | uint32_t(pixels[i].y))) * 0x9E3779B97F4A7C15ull;
+    const int32_t x = pixels[i].x, y = pixels[i].y;
+    fits &= valid[i] & int32_t(x >= INT16_MIN && x <= INT16_MAX && y >= INT16_MIN && y <= INT16_MAX);
+    packed[i][0] = int16_t(x);
+    packed[i][1] = int16_t(y);
+    hash = (hash ^ (uint64_t(uint32_t(x)) << 32 | uint32_t(y))) * 0x9E3779B97F4A7C15ull;
   }
+  if (!fits) return false;
+  ++looks.glyphs;
   Slot& slot = slots[size_t(hash >> (64 - kSlotBits))];
   const uint64_t epoch = renderer.paintEpoch;
   const size_t bytes = count * sizeof packed[0];
