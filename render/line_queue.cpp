@@ -6,8 +6,9 @@
 #include "render/line_batch.h"
 #include "render/render_thread.h"
 #include "render/shortcuts.h"
+#include "render/simd.h"
 
-LineQueue::LineQueue() : from_(ownFrom_), to_(ownTo_) {}
+LineQueue::LineQueue() = default;
 
 LineQueue::~LineQueue() { UseRenderThread(false); }
 
@@ -42,17 +43,37 @@ LineQueue::Room LineQueue::Reserve(Bitmap& bitmap, bool white, size_t count) {
 
 static_assert(RenderThread::kLines >= LineQueue::kCapacity, "a render thread's batch holds a queue");
 
+namespace {
+
+// Copies `count` points into a batch of the ring past the caches. Written in place, each line of
+// the ring would first be taken back from the render thread's cache, which read it a ring ago:
+// the main thread's stores would wait on the other core a line at a time.
+void StreamPoints(PixelPoint* to, const PixelPoint* from, size_t count) {
+#ifdef GLYPHORAMA_SSE2
+  static_assert(sizeof(PixelPoint) == 8, "two points a vector");
+  const size_t vectors = (count + 1) / 2;  // the last one may carry a point past the count
+  for (size_t i = 0; i < vectors; ++i)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to) + i, _mm_load_si128(reinterpret_cast<const __m128i*>(from) + i));
+#else
+  std::copy(from, from + count, to);
+#endif
+}
+
+}  // namespace
+
 void LineQueue::Send() {
   if (count_ == 0) return;
   if (thread_ && renderShortcuts && thread_->Helps()) {
     RenderThread::Batch& batch = thread_->Next();
+    StreamPoints(batch.from, from_, count_);
+    StreamPoints(batch.to, to_, count_);
+#ifdef GLYPHORAMA_SSE2
+    _mm_sfence();  // the streamed points reach memory before the batch is handed over
+#endif
     batch.bitmap = bitmap_;
     batch.white = white_;
     batch.count = count_;
     thread_->Hand();
-    RenderThread::Batch& next = thread_->Next();
-    from_ = next.from;
-    to_ = next.to;
   } else {
     if (thread_) {
       thread_->Wait();
@@ -80,16 +101,10 @@ void LineQueue::UseRenderThread(bool use) {
   use = use && RenderThreadUseful();
   if (use == (thread_ != nullptr)) return;
   Draw();
-  if (use) {
+  if (use)
     thread_ = std::make_unique<RenderThread>();
-    RenderThread::Batch& next = thread_->Next();
-    from_ = next.from;
-    to_ = next.to;
-  } else {
+  else
     thread_.reset();
-    from_ = ownFrom_;
-    to_ = ownTo_;
-  }
 }
 
 #else

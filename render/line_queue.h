@@ -58,9 +58,7 @@ class LineQueue {
   Bitmap* bitmap_ = nullptr;
   bool white_ = false;
   size_t count_ = 0;
-  // The lines held: in own_ without a render thread, in the thread's next batch with one.
-  PixelPoint* from_;
-  PixelPoint* to_;
   std::unique_ptr<RenderThread> thread_;
-  PixelPoint ownFrom_[kCapacity], ownTo_[kCapacity];
+  // The lines held, here even with a render thread: a full batch is copied into its ring.
+  alignas(16) PixelPoint from_[kCapacity], to_[kCapacity];
 };

@@ -43,7 +43,8 @@ class RenderThread {
     Bitmap* bitmap;
     bool white;
     size_t count;
-    PixelPoint from[kLines], to[kLines];
+    alignas(64) PixelPoint from[kLines];
+    alignas(64) PixelPoint to[kLines];
   };
 
   // Starts the thread.
@@ -81,10 +82,10 @@ class RenderThread {
   // thread has not started (it may be slow to wake, or have no core to itself).
   template <typename Done>
   void MainAwait(Done done);
-  // Returns when ready() holds: first a short spin (the other thread is usually microseconds
-  // away), then asleep until the other thread wakes this one.
-  template <typename Ready>
-  void Await(std::atomic<bool>& asleep, Ready ready);
+  // Returns when ready() holds: first a short spin while spin() holds (the other thread is
+  // usually microseconds away), then asleep until the other thread wakes this one.
+  template <typename Ready, typename Spin>
+  void Await(std::atomic<bool>& asleep, Ready ready, Spin spin);
   // Wakes a thread that sleeps in Await.
   void Wake(std::atomic<bool>& asleep);
 
@@ -104,6 +105,10 @@ class RenderThread {
   // or drawn_ + 1 while a batch is being drawn.
   std::atomic<size_t> handed_{0}, claimed_{0}, drawn_{0};
   std::atomic<bool> stop_{false};
+  // Set while the main thread waits for every batch (the frame is drawn, or the surface is to be
+  // touched): no batch follows soon, and the render thread sleeps at once rather than spin on a
+  // core that the present's helper or another program could use.
+  std::atomic<bool> rest_{false};
   std::atomic<bool> mainAsleep_{false}, workerAsleep_{false};
   std::mutex mutex_;
   std::condition_variable wake_;
