@@ -42,11 +42,11 @@ RenderThread::~RenderThread() {
   thread_.join();
 }
 
-template <typename Ready>
-void RenderThread::Await(std::atomic<bool>& asleep, Ready ready) {
+template <typename Ready, typename Spin>
+void RenderThread::Await(std::atomic<bool>& asleep, Ready ready, Spin spin) {
   if (ready()) return;
   const auto until = std::chrono::steady_clock::now() + kSpin;
-  for (;;) {
+  while (spin()) {
     for (int i = 0; i < 64; ++i) {
       if (ready()) return;
       Relax();
@@ -93,7 +93,7 @@ void RenderThread::MainAwait(Done done) {
     // The render thread draws the oldest batch: wait until it is drawn.
     const auto start = std::chrono::steady_clock::now();
     const size_t drawing = drawn_.load();
-    Await(mainAsleep_, [&] { return drawn_.load() != drawing || claimed_.load() == drawing; });
+    Await(mainAsleep_, [&] { return drawn_.load() != drawing || claimed_.load() == drawing; }, [] { return true; });
     waited_ += std::chrono::steady_clock::now() - start;
   }
 }
@@ -121,11 +121,13 @@ RenderThread::Batch& RenderThread::Next() {
 }
 
 void RenderThread::Hand() {
+  rest_.store(false, std::memory_order_relaxed);
   handed_.fetch_add(1);
   Wake(workerAsleep_);
 }
 
 void RenderThread::Wait() {
+  rest_.store(true, std::memory_order_relaxed);
   const size_t handed = handed_.load(std::memory_order_relaxed);
   MainAwait([&] { return drawn_.load() == handed; });
   Look();
@@ -133,7 +135,8 @@ void RenderThread::Wait() {
 
 void RenderThread::Run() {
   for (;;) {
-    Await(workerAsleep_, [&] { return claimed_.load() != handed_.load() || stop_.load(); });
+    Await(workerAsleep_, [&] { return claimed_.load() != handed_.load() || stop_.load(); },
+          [&] { return !rest_.load(std::memory_order_relaxed); });
     if (claimed_.load() == handed_.load()) return;  // stopped, nothing left
     if (DrawOldest())
       Wake(mainAsleep_);
