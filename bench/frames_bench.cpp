@@ -12,8 +12,9 @@
 //   of_budget   frame_ms over the goal
 //   piece_MB    the heap the piece holds in this state (its object and, for the tree, its nodes)
 // Also: the present beside a memset of the same 32-bit frame, and a paste of 70,000 full stops
-// into the launch piece. Run: scripts/bench; with FRAMES_RENDER_THREAD set in the environment, the
-// lines are drawn on the render thread.
+// into the launch piece. Run: scripts/bench; FRAMES_RENDER_THREAD=0 in the environment draws the
+// lines on the main thread alone, FRAMES_RENDER_THREAD=1 on the render thread (as the program does
+// where it has a second core).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <time.h>
@@ -65,7 +66,7 @@ struct Screen {
 
 void StartRenderer(int32_t width, int32_t height) {
   ShutdownRenderer();
-  renderSecondThread = std::getenv("FRAMES_RENDER_THREAD") != nullptr;
+  if (const char* thread = std::getenv("FRAMES_RENDER_THREAD")) renderSecondThread = thread[0] != '0';
   HeadlessReset({width, height, 0});
   ResizeSurface(width, height);
   InitRenderer();

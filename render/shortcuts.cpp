@@ -5,5 +5,4 @@
 
 bool renderShortcuts = true;
 bool renderWideVectors = ProcessorHasAvx2();
-// Off until it is shown to pay on the machines it runs on (docs/performance.md).
-bool renderSecondThread = false;
+bool renderSecondThread = true;

@@ -12,7 +12,7 @@ extern bool renderShortcuts;  // true unless a test turns the shortcuts off
 // when the program starts; a test may clear it.
 extern bool renderWideVectors;
 // Whether the surface's lines are drawn on a render thread (render_thread.h) where one can be
-// had: the same pixels either way. Off unless set (a test or a benchmark sets it); read when the
-// surface is built.
+// had (threads built in, a second core): the same pixels either way. Read when the surface is
+// built; a test or a benchmark may clear it.
 // The switches are changed only while no line waits for the surface (after SurfacePixels, say).
 extern bool renderSecondThread;
