@@ -50,6 +50,8 @@ bool LooksPay() {
 
 }  // namespace
 
+void LookForGlyphTwinsAfresh() { looks = {}; }
+
 bool GlyphQueuedAlready(const void* shape, const PixelPoint* pixels, const int32_t* valid, size_t count) {
   if (count == 0 || count > kMaxPoints || !LooksPay()) return false;
   // Made at the first look-up (4 MB): never where no glyph is large enough.

@@ -19,3 +19,6 @@ constexpr float kTwinMinExtent = 24.0f;
 // `pixels` (valid[i] & 1 where point i has a pixel), was queued already in this paint epoch
 // (RenderState::paintEpoch); if it was not, and it is one that is looked up, it is remembered.
 bool GlyphQueuedAlready(const void* shape, const PixelPoint* pixels, const int32_t* valid, size_t count);
+// Whether looking pays is judged afresh: a new surface holds a new drawing, whose glyphs may
+// find their twins where the last drawing's did not.
+void LookForGlyphTwinsAfresh();

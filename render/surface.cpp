@@ -1,5 +1,6 @@
 #include "render/surface.h"
 
+#include "render/glyph_twins.h"
 #include "render/render_state.h"
 #include "render/shortcuts.h"
 #include "render/stroke_font.h"
@@ -37,6 +38,7 @@ void CreateSurface() {
   r.surfaceLines.Drop();
   r.surfaceBitmap.Allocate(width, height);
   r.surfaceLines.UseRenderThread(renderSecondThread);
+  LookForGlyphTwinsAfresh();
   SetFillColor(255, 255, 255);
   SetLineColor(0, 0, 0);
   ClearSurface();
