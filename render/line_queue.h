@@ -11,7 +11,7 @@ class RenderThread;
 
 // Lines held back and drawn together. A glyph hands over a handful of strokes at a time; drawn
 // as they come, every handful pays the batch's start-up and its unpredictable branches, which
-// cost as much as its pixels. Held back, a thousand strokes share them. The pixels are exactly
+// cost as much as its pixels. Held back, two thousand strokes share them. The pixels are exactly
 // those RasterLine sets; they reach the bitmap when Draw is called, so a bitmap must not be read,
 // written, freed or reallocated while lines for it are held (Drop forgets them).
 //
@@ -21,7 +21,7 @@ class RenderThread;
 // and not drawn, and the shortcut switches (shortcuts.h) are changed only when nothing is held.
 class LineQueue {
  public:
-  static constexpr size_t kCapacity = 1024;
+  static constexpr size_t kCapacity = 2048;
 
   LineQueue();
   ~LineQueue();

@@ -36,7 +36,7 @@ class RenderThread {
  public:
   // Lines a batch holds, and batches handed over but not yet drawn, the one being drawn included:
   // the main thread fills one batch while up to kRing - 1 wait or are drawn.
-  static constexpr size_t kLines = 1024;
+  static constexpr size_t kLines = 2048;
   static constexpr size_t kRing = 4;
 
   struct Batch {
