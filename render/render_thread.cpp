@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include "render/line_batch.h"
 #include "render/simd.h"
 
@@ -13,8 +17,13 @@ bool RenderThreadUseful() { return false; }
 #else
 
 bool RenderThreadUseful() {
-  static const bool useful = std::thread::hardware_concurrency() > 1;
-  return useful;
+#ifdef __linux__
+  // The cores this thread may run on, which a launcher or a container may hold to fewer than the
+  // machine has; asked whenever a surface is made.
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return CPU_COUNT(&cores) > 1;
+#endif
+  return std::thread::hardware_concurrency() > 1;
 }
 
 namespace {

@@ -27,7 +27,8 @@
 #include <thread>
 #endif
 
-// Whether a render thread can be had and would help: threads built in, more than one core.
+// Whether a render thread can be had and would help: threads built in, and more than one core
+// that this thread may run on.
 bool RenderThreadUseful();
 
 #ifdef GLYPHORAMA_RENDER_THREAD

@@ -17,6 +17,10 @@
 //   - the heaviest state of every piece, built once for each way and drawn for a few frames.
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -497,6 +501,28 @@ TEST_F(RenderShortcutsTest, EveryGlyphAtManyTurnsDrawsTheSameEveryWay) {
 }
 
 // ---- what waits for the render thread
+
+#if defined(__linux__) && defined(GLYPHORAMA_RENDER_THREAD)
+// Held to one core (a launcher's or a container's affinity), the lines are drawn on one thread:
+// a render thread would only take turns with it.
+TEST_F(RenderShortcutsTest, HeldToOneCoreTheQueueHasNoRenderThread) {
+  cpu_set_t all, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  LineQueue queue;
+  queue.UseRenderThread(true);
+  EXPECT_FALSE(queue.HasRenderThread());
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  queue.UseRenderThread(true);
+  EXPECT_EQ(queue.HasRenderThread(), CPU_COUNT(&all) > 1);
+}
+#endif
 
 // Thousands of long lines in both colours keep the render thread busy for milliseconds; what
 // comes right after them touches the surface other than through its lines and must wait for them.
