@@ -146,7 +146,8 @@ void RenderThread::Run() {
   for (;;) {
     Await(workerAsleep_, [&] { return claimed_.load() != handed_.load() || stop_.load(); },
           [&] { return !rest_.load(std::memory_order_relaxed); });
-    if (claimed_.load() == handed_.load()) return;  // stopped, nothing left
+    // Only when stopped: the main thread may have taken the batch that woke this one.
+    if (stop_.load() && claimed_.load() == handed_.load()) return;
     if (DrawOldest())
       Wake(mainAsleep_);
     else
