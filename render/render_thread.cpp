@@ -31,6 +31,10 @@ namespace {
 // How long a waiting thread spins before it sleeps: longer than the main thread usually takes
 // to fill a batch, so that the render thread is rarely woken by a system call.
 constexpr auto kSpin = std::chrono::microseconds(500);
+// A wait this long for a batch being drawn is the render thread without a core: a batch takes
+// tens of microseconds. Shorter waits only mean that it draws slower than this thread works out
+// lines, and drawing is what it is there for.
+constexpr auto kLongWait = std::chrono::milliseconds(1);
 
 void Relax() {
 #ifdef GLYPHORAMA_SSE2
@@ -103,7 +107,8 @@ void RenderThread::MainAwait(Done done) {
     const auto start = std::chrono::steady_clock::now();
     const size_t drawing = drawn_.load();
     Await(mainAsleep_, [&] { return drawn_.load() != drawing || claimed_.load() == drawing; }, [] { return true; });
-    waited_ += std::chrono::steady_clock::now() - start;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (waited > kLongWait) waited_ += waited;
   }
 }
 

@@ -66,11 +66,11 @@ class RenderThread {
 
   // Whether batches are worth handing over now. On a machine whose cores are all busy the render
   // thread gets little time, and the main thread would spend its own waiting for it or drawing
-  // the batches after all: when since the last look the main thread waited for a tenth of the
-  // time or drew half the batches handed over, batches are drawn on the main thread for a while
-  // (256 of them, twice as many each time it fails again, at most 65,536), then handed over again
-  // to see. The caller draws a batch itself when not, and says
-  // so with DrewOne.
+  // the batches after all: when since the last look the main thread spent a tenth of the time in
+  // waits of over a millisecond, or drew half the batches handed over, batches are drawn on the
+  // main thread for a while (256 of them, twice as many each time it fails again, at most
+  // 65,536), then handed over again to see. The caller draws a batch itself when not, and says so
+  // with DrewOne.
   bool Helps() const { return pause_ == 0; }
   void DrewOne() { --pause_; }
 
