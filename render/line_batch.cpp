@@ -65,6 +65,61 @@ void LineBatch::Touch() {
 
 #endif
 
+bool BatchTakes(const Bitmap& bitmap) {
+#ifdef GLYPHORAMA_SSE2
+  return renderShortcuts && !bitmap.Empty() && BatchFits(bitmap);
+#else
+  (void)bitmap;
+  return false;
+#endif
+}
+
+#ifdef GLYPHORAMA_SSE2
+bool BatchTablesBuilt(const Bitmap& bitmap) {
+  return shortLines.rowBits == int32_t(bitmap.stride * 8) && mediumLines.built;
+}
+
+void BuildBatchTables(const Bitmap& bitmap) {
+  PrepareShortLines(int32_t(bitmap.stride * 8));
+  PrepareMediumLines();
+}
+#else
+bool BatchTablesBuilt(const Bitmap&) { return true; }
+void BuildBatchTables(const Bitmap&) {}
+#endif
+
+bool CanListAhead() {
+#ifdef GLYPHORAMA_AVX2
+  return renderWideVectors;
+#else
+  return false;
+#endif
+}
+
+#ifndef GLYPHORAMA_AVX2
+size_t ListAhead(const Bitmap&, const PixelPoint* from, const PixelPoint* to, size_t count, uint32_t*,
+                 PixelPoint* restFrom, PixelPoint* restTo, size_t& rest) {
+  std::copy(from, from + count, restFrom);
+  std::copy(to, to + count, restTo);
+  rest = count;
+  return 0;
+}
+#endif
+
+void RasterListed(Bitmap& bitmap, bool white, const uint32_t* list, size_t pixels, const PixelPoint* restFrom,
+                  const PixelPoint* restTo, size_t rest) {
+#ifdef GLYPHORAMA_SSE2
+  if (white)
+    TouchPixels<true>(bitmap.bits.data(), list, pixels);
+  else
+    TouchPixels<false>(bitmap.bits.data(), list, pixels);
+#else
+  (void)list;
+  (void)pixels;
+#endif
+  RasterLines(bitmap, white, restFrom, restTo, rest);
+}
+
 void RasterLines(Bitmap& bitmap, bool white, const PixelPoint* from, const PixelPoint* to, size_t count) {
   if (bitmap.Empty()) return;
 #ifdef GLYPHORAMA_SSE2

@@ -91,9 +91,32 @@ bool RenderThread::DrawOldest() {
   size_t oldest = drawn_.load();
   if (oldest == handed_.load() || !claimed_.compare_exchange_strong(oldest, oldest + 1)) return false;
   Batch& batch = ring_[oldest % kRing];
-  RasterLines(*batch.bitmap, batch.white, batch.from, batch.to, batch.count);
+  uint8_t ahead = kMayListAhead;
+  if (!batch.ahead.compare_exchange_strong(ahead, kDrawing))
+    while (ahead == kListingAhead) {  // a few microseconds
+      Relax();
+      ahead = batch.ahead.load();
+    }
+  if (ahead == kListedAhead)
+    RasterListed(*batch.bitmap, batch.white, batch.list, batch.listed, batch.restFrom, batch.restTo, batch.rest);
+  else
+    RasterLines(*batch.bitmap, batch.white, batch.from, batch.to, batch.count);
   drawn_.store(oldest + 1);
   return true;
+}
+
+bool RenderThread::ListOneAhead() {
+  // Newest first: the thread that draws reaches it last.
+  for (size_t k = handed_.load(std::memory_order_relaxed); k > claimed_.load();) {
+    Batch& batch = ring_[--k % kRing];
+    uint8_t may = kMayListAhead;
+    if (!batch.ahead.compare_exchange_strong(may, kListingAhead)) continue;
+    batch.listed = ListAhead(*batch.bitmap, batch.from, batch.to, batch.count, batch.list, batch.restFrom,
+                             batch.restTo, batch.rest);
+    batch.ahead.store(kListedAhead);
+    return true;
+  }
+  return false;
 }
 
 template <typename Done>
@@ -103,6 +126,7 @@ void RenderThread::MainAwait(Done done) {
       ++drewHere_;
       continue;
     }
+    if (ListOneAhead()) continue;
     // The render thread draws the oldest batch: wait until it is drawn.
     const auto start = std::chrono::steady_clock::now();
     const size_t drawing = drawn_.load();
@@ -135,6 +159,13 @@ RenderThread::Batch& RenderThread::Next() {
 }
 
 void RenderThread::Hand() {
+  Batch& batch = ring_[handed_.load(std::memory_order_relaxed) % kRing];
+  const bool takes = BatchTakes(*batch.bitmap);
+  if (takes && !BatchTablesBuilt(*batch.bitmap)) {
+    Wait();
+    BuildBatchTables(*batch.bitmap);
+  }
+  batch.ahead.store(takes && CanListAhead() ? kMayListAhead : kNotAhead, std::memory_order_relaxed);
   rest_.store(false, std::memory_order_relaxed);
   handed_.fetch_add(1);
   Wake(workerAsleep_);

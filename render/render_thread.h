@@ -14,6 +14,7 @@
 #include <cstddef>
 
 #include "render/bitmap.h"
+#include "render/line_batch.h"
 
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
 #define GLYPHORAMA_RENDER_THREAD 1
@@ -40,12 +41,22 @@ class RenderThread {
   static constexpr size_t kLines = 2048;
   static constexpr size_t kRing = 4;
 
+  // Where a batch's short lines stand: listed by the thread that draws it, or listed ahead by the
+  // main thread while it would wait (the thread that draws it then sets the listed pixels and
+  // draws only the rest).
+  enum Ahead : uint8_t { kNotAhead, kMayListAhead, kListingAhead, kListedAhead, kDrawing };
+
   struct Batch {
     Bitmap* bitmap;
     bool white;
     size_t count;
+    std::atomic<uint8_t> ahead;
+    size_t listed, rest;  // listed ahead: the pixels listed, and the lines left to draw
     alignas(64) PixelPoint from[kLines];
     alignas(64) PixelPoint to[kLines];
+    alignas(64) uint32_t list[ListAheadRoom(kLines)];
+    alignas(64) PixelPoint restFrom[kLines];
+    alignas(64) PixelPoint restTo[kLines];
   };
 
   // Starts the thread.
@@ -58,7 +69,9 @@ class RenderThread {
   // The batch to fill next; it stays the same until Hand. Waits while every other batch of the
   // ring is still to be drawn.
   Batch& Next();
-  // Hands Next() over, with its bitmap, colour and count set.
+  // Hands Next() over, with its bitmap, colour and count set. The batch's tables are built here
+  // first (once every batch handed over is drawn) where they are not, so that the other threads
+  // only ever read them.
   void Hand();
   // Waits until every batch handed over is drawn: then the bitmaps may be read, written,
   // reallocated or freed.
@@ -79,8 +92,11 @@ class RenderThread {
   // Draws the oldest batch not yet drawn, on the calling thread, unless there is none or the
   // other thread is drawing one (batches are drawn one at a time, in order): whether it drew.
   bool DrawOldest();
+  // Lists ahead the short lines of the newest batch that no thread has taken: whether it did.
+  bool ListOneAhead();
   // Returns when done() holds; meanwhile the main thread draws the batches that the render
-  // thread has not started (it may be slow to wake, or have no core to itself).
+  // thread has not started (it may be slow to wake, or have no core to itself), and lists ahead
+  // those behind the one it draws.
   template <typename Done>
   void MainAwait(Done done);
   // Returns when ready() holds: first a short spin while spin() holds (the other thread is

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "render/line_batch.h"
 #include "render/primitives.h"
 #include "render/render_thread.h"
 #include "render/shortcuts.h"
@@ -206,11 +207,31 @@ TEST_F(RenderShortcutsTest, LinesOneAtATimeAndInBatchesSetThePixelsOfTheStraight
           queue.Add(queued, white, &from[at], &to[at], std::min(n, lines.size() - at));
         queue.Draw();
         RasterLines(whole, white, from.data(), to.data(), lines.size());
+        // Listed ahead, as the main thread lists a batch while the render thread draws: batches
+        // of many lengths up to the ring's, their short lines listed, then set with the rest.
+        Bitmap ahead = WhiteBitmap(size.x, size.y);
+        ahead.Fill(!white);
+        if (CanListAhead()) {
+          constexpr size_t kMost = RenderThread::kLines;
+          std::vector<uint32_t> list(ListAheadRoom(kMost));
+          std::vector<PixelPoint> restFrom(kMost), restTo(kMost);
+          BuildBatchTables(ahead);
+          for (size_t at = 0, n = 1; at < lines.size(); at += n, n = n * 3 % kMost + 1) {
+            const size_t count = std::min(n, lines.size() - at);
+            size_t rest = 0;
+            const size_t listed =
+                ListAhead(ahead, &from[at], &to[at], count, list.data(), restFrom.data(), restTo.data(), rest);
+            RasterListed(ahead, white, list.data(), listed, restFrom.data(), restTo.data(), rest);
+          }
+        } else {
+          RasterLines(ahead, white, from.data(), to.data(), lines.size());
+        }
         const std::string what = std::to_string(size.x) + "x" + std::to_string(size.y) + (white ? " white" : " black");
         EXPECT_TRUE(single.bits == plain.bits) << what << ": one at a time";
         EXPECT_TRUE(batched.bits == plain.bits) << what << ": batched";
         EXPECT_TRUE(queued.bits == plain.bits) << what << ": queued";
         EXPECT_TRUE(whole.bits == plain.bits) << what << ": one batch";
+        EXPECT_TRUE(ahead.bits == plain.bits) << what << ": listed ahead";
       }
     }
   }
