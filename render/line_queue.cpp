@@ -43,33 +43,15 @@ LineQueue::Room LineQueue::Reserve(Bitmap& bitmap, bool white, size_t count) {
 
 static_assert(RenderThread::kLines >= LineQueue::kCapacity, "a render thread's batch holds a queue");
 
-namespace {
-
-// Copies `count` points into a batch of the ring past the caches. Written in place, each line of
-// the ring would first be taken back from the render thread's cache, which read it a ring ago:
-// the main thread's stores would wait on the other core a line at a time.
-void StreamPoints(PixelPoint* to, const PixelPoint* from, size_t count) {
-#ifdef GLYPHORAMA_SSE2
-  static_assert(sizeof(PixelPoint) == 8, "two points a vector");
-  const size_t vectors = (count + 1) / 2;  // the last one may carry a point past the count
-  for (size_t i = 0; i < vectors; ++i)
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to) + i, _mm_load_si128(reinterpret_cast<const __m128i*>(from) + i));
-#else
-  std::copy(from, from + count, to);
-#endif
-}
-
-}  // namespace
-
 void LineQueue::Send() {
   if (count_ == 0) return;
   if (thread_ && renderShortcuts && thread_->Helps()) {
     RenderThread::Batch& batch = thread_->Next();
-    StreamPoints(batch.from, from_, count_);
-    StreamPoints(batch.to, to_, count_);
-#ifdef GLYPHORAMA_SSE2
-    _mm_sfence();  // the streamed points reach memory before the batch is handed over
-#endif
+    // Past the caches: the render thread read this batch of the ring a ring ago, and stores in
+    // place would wait on its core a cache line at a time.
+    StreamCopy(batch.from, from_, count_ * sizeof(PixelPoint));
+    StreamCopy(batch.to, to_, count_ * sizeof(PixelPoint));
+    StreamFence();  // the points reach memory before the batch is handed over
     batch.bitmap = bitmap_;
     batch.white = white_;
     batch.count = count_;

@@ -111,8 +111,14 @@ bool RenderThread::ListOneAhead() {
     Batch& batch = ring_[--k % kRing];
     uint8_t may = kMayListAhead;
     if (!batch.ahead.compare_exchange_strong(may, kListingAhead)) continue;
-    batch.listed = ListAhead(*batch.bitmap, batch.from, batch.to, batch.count, batch.list, batch.restFrom,
-                             batch.restTo, batch.rest);
+    // Listed here, in this thread's cache, then copied past the caches into the batch, whose
+    // list the drawing thread read a ring ago.
+    batch.listed = ListAhead(*batch.bitmap, batch.from, batch.to, batch.count, aheadList_, aheadFrom_, aheadTo_,
+                             batch.rest);
+    StreamCopy(batch.list, aheadList_, batch.listed * sizeof(uint32_t));
+    StreamCopy(batch.restFrom, aheadFrom_, batch.rest * sizeof(PixelPoint));
+    StreamCopy(batch.restTo, aheadTo_, batch.rest * sizeof(PixelPoint));
+    StreamFence();
     batch.ahead.store(kListedAhead);
     return true;
   }

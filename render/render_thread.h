@@ -110,6 +110,10 @@ class RenderThread {
   void Look();
 
   Batch ring_[kRing];
+  // The main thread's own: a batch listed ahead, before it is copied into the batch.
+  alignas(64) uint32_t aheadList_[ListAheadRoom(kLines)];
+  alignas(64) PixelPoint aheadFrom_[kLines];
+  alignas(64) PixelPoint aheadTo_[kLines];
   // The main thread's own: batches to draw before handing over again, the next such pause, and
   // since the last look its time, the batches handed over then, the time spent waiting and the
   // batches handed over that it drew itself.

@@ -13,6 +13,9 @@
 //                           a scalar emulation, a helper below takes WebAssembly's own instruction.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define GLYPHORAMA_SSE2 1
@@ -66,5 +69,24 @@ inline bool ProcessorHasAvx2() {
   return __builtin_cpu_supports("avx2") != 0;
 #else
   return false;
+#endif
+}
+
+// Copies `bytes` from `from` to `to`, both 16-byte aligned, with stores that bypass the caches,
+// in whole vectors: up to 15 bytes past the count are copied too. For data that another core
+// reads next, written where that core read a while ago: a plain store would first have to take
+// each cache line back from it. StreamFence orders the copies before a later store (the one
+// that hands the data over).
+inline void StreamCopy(void* to, const void* from, size_t bytes) {
+#ifdef GLYPHORAMA_SSE2
+  for (size_t i = 0; i < (bytes + 15) / 16; ++i)
+    _mm_stream_si128(static_cast<__m128i*>(to) + i, _mm_load_si128(static_cast<const __m128i*>(from) + i));
+#else
+  std::memcpy(to, from, bytes);
+#endif
+}
+inline void StreamFence() {
+#ifdef GLYPHORAMA_SSE2
+  _mm_sfence();
 #endif
 }
