@@ -7,6 +7,7 @@
 #include "render/exact_line.h"
 #include "render/line_batch_lanes.h"
 #include "render/shortcuts.h"
+#include "render/simd.h"
 
 #ifdef GLYPHORAMA_SSE2
 
@@ -97,27 +98,43 @@ bool CanListAhead() {
 }
 
 #ifndef GLYPHORAMA_AVX2
-size_t ListAhead(const Bitmap&, const PixelPoint* from, const PixelPoint* to, size_t count, uint32_t*,
-                 PixelPoint* restFrom, PixelPoint* restTo, size_t& rest) {
-  std::copy(from, from + count, restFrom);
-  std::copy(to, to + count, restTo);
-  rest = count;
-  return 0;
+void ListAhead(const Bitmap&, const PixelPoint* from, const PixelPoint* to, size_t count, ListedAhead& into) {
+  std::copy(from, from + count, into.otherFrom);
+  std::copy(to, to + count, into.otherTo);
+  into.pixels = into.longs = 0;
+  into.others = count;
 }
 #endif
 
-void RasterListed(Bitmap& bitmap, bool white, const uint32_t* list, size_t pixels, const PixelPoint* restFrom,
-                  const PixelPoint* restTo, size_t rest) {
+void StreamListed(ListedAhead& to, const ListedAhead& from) {
+  to.pixels = from.pixels;
+  to.longs = from.longs;
+  to.others = from.others;
+  StreamCopy(to.list, from.list, from.pixels * sizeof(uint32_t));
+  StreamCopy(to.longFrom, from.longFrom, from.longs * sizeof(PixelPoint));
+  StreamCopy(to.longTo, from.longTo, from.longs * sizeof(PixelPoint));
+  StreamCopy(to.otherFrom, from.otherFrom, from.others * sizeof(PixelPoint));
+  StreamCopy(to.otherTo, from.otherTo, from.others * sizeof(PixelPoint));
+}
+
+void RasterListed(Bitmap& bitmap, bool white, const ListedAhead& listed) {
 #ifdef GLYPHORAMA_SSE2
-  if (white)
-    TouchPixels<true>(bitmap.bits.data(), list, pixels);
-  else
-    TouchPixels<false>(bitmap.bits.data(), list, pixels);
-#else
-  (void)list;
-  (void)pixels;
+  if (listed.pixels > 0 || listed.longs > 0) {
+    LineBatch batch(bitmap, white);
+    if (white)
+      TouchPixels<true>(bitmap.bits.data(), listed.list, listed.pixels);
+    else
+      TouchPixels<false>(bitmap.bits.data(), listed.list, listed.pixels);
+    // The long lines, a chunk at a time, as the batch lists those it found in a chunk.
+    for (size_t at = 0; at < listed.longs; at += kChunk) {
+      const size_t chunk = std::min(kChunk, listed.longs - at);
+      for (size_t i = 0; i < chunk; ++i) longLines[i] = uint32_t(i);
+      batch.ListLong(listed.longFrom + at, listed.longTo + at, chunk);
+    }
+    batch.Touch();
+  }
 #endif
-  RasterLines(bitmap, white, restFrom, restTo, rest);
+  for (size_t i = 0; i < listed.others; ++i) RasterLine(bitmap, white, listed.otherFrom[i], listed.otherTo[i]);
 }
 
 void RasterLines(Bitmap& bitmap, bool white, const PixelPoint* from, const PixelPoint* to, size_t count) {

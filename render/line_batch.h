@@ -13,13 +13,22 @@
 // drawn one at a time.
 void RasterLines(Bitmap& bitmap, bool white, const PixelPoint* from, const PixelPoint* to, size_t count);
 
-// ---- Short lines listed ahead: the listing of a batch's short lines done on one thread while
-// another sets the pixels of earlier lines (the render thread's main thread, when it would wait).
-// The listing reads the lines and the tables only, never the bitmap.
+// ---- Lines listed ahead: the listing of a batch's lines done on one thread while another sets
+// the pixels of earlier lines (the render thread's main thread, when it would wait). The listing
+// reads the lines and the batch's tables only, never the bitmap.
 
-// The list's room for `lines` lines: every short line stores kListAheadPerLine entries.
-constexpr size_t kListAheadPerLine = 16;
-constexpr size_t ListAheadRoom(size_t lines) { return (lines + 1) * kListAheadPerLine; }
+// A batch of up to kLines lines listed ahead: the bit addresses of its short lines' pixels, its
+// long lines on the bitmap, and the lines the batch does not take.
+struct ListedAhead {
+  static constexpr size_t kLines = 2048;
+  static constexpr size_t kPerLine = 16;  // the list's stores for each short line
+  size_t pixels, longs, others;
+  alignas(64) uint32_t list[(kLines + 1) * kPerLine];
+  alignas(64) PixelPoint longFrom[kLines];
+  alignas(64) PixelPoint longTo[kLines];
+  alignas(64) PixelPoint otherFrom[kLines];
+  alignas(64) PixelPoint otherTo[kLines];
+};
 
 // Whether the batch takes lines on `bitmap`: the shortcuts on, the bitmap within its addresses.
 bool BatchTakes(const Bitmap& bitmap);
@@ -31,13 +40,11 @@ void BuildBatchTables(const Bitmap& bitmap);
 // Whether this processor lists lines ahead: where it takes the batch's eight-lane listing.
 bool CanListAhead();
 
-// The bit addresses of the pixels of from[0, count)'s short lines, listed into `list` (room
-// ListAheadRoom(count)); the other lines are copied to restFrom and restTo. Returns the pixels
-// listed, and sets `rest`. The batch must take the bitmap, its tables be built, and CanListAhead
-// hold.
-size_t ListAhead(const Bitmap& bitmap, const PixelPoint* from, const PixelPoint* to, size_t count, uint32_t* list,
-                 PixelPoint* restFrom, PixelPoint* restTo, size_t& rest);
-// Sets the pixels of a batch listed ahead: those listed, then the rest of its lines. The same
-// pixels as RasterLines on the whole batch.
-void RasterListed(Bitmap& bitmap, bool white, const uint32_t* list, size_t pixels, const PixelPoint* restFrom,
-                  const PixelPoint* restTo, size_t rest);
+// Lists from[0, count) (count at most ListedAhead::kLines) into `into`. The batch must take the
+// bitmap, its tables be built, and CanListAhead hold.
+void ListAhead(const Bitmap& bitmap, const PixelPoint* from, const PixelPoint* to, size_t count, ListedAhead& into);
+// Copies what ListAhead put in `from` into `to` past the caches (StreamCopy); the caller fences
+// before handing it over.
+void StreamListed(ListedAhead& to, const ListedAhead& from);
+// Sets the pixels of a batch listed ahead: the same pixels as RasterLines on the whole batch.
+void RasterListed(Bitmap& bitmap, bool white, const ListedAhead& listed);

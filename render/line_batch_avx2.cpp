@@ -91,7 +91,7 @@ GLYPHORAMA_AVX2_TARGET inline size_t ListGroup(const WideGroup& group, uint32_t*
 
 }  // namespace
 
-static_assert(kListAheadPerLine == kShortReach, "a short line stores kShortReach entries");
+static_assert(ListedAhead::kPerLine == kShortReach, "a short line stores kShortReach entries");
 
 size_t LineBatch::ListShortWide(const PixelPoint* from, const PixelPoint* to, size_t count) {
   const WideGroups groups(bitmap_, rowBits_);
@@ -111,33 +111,38 @@ size_t LineBatch::ListShortWide(const PixelPoint* from, const PixelPoint* to, si
 
 namespace {
 
-GLYPHORAMA_AVX2_TARGET size_t ListAheadWide(const Bitmap& bitmap, const PixelPoint* from, const PixelPoint* to,
-                                            size_t count, uint32_t* list, PixelPoint* restFrom, PixelPoint* restTo,
-                                            size_t& rest) {
+GLYPHORAMA_AVX2_TARGET void ListAheadWide(const Bitmap& bitmap, const PixelPoint* from, const PixelPoint* to,
+                                          size_t count, ListedAhead& into) {
   const WideGroups groups(bitmap, int32_t(bitmap.stride * 8));
-  size_t n = 0;
-  rest = 0;
+  size_t n = 0, longs = 0, others = 0;
   for (size_t i = 0; i < count; i += 8) {
     const GroupLines<8> lines(from + i, to + i, count - i);
     WideGroup group;
     groups.Sort(lines.from, lines.to, group);
-    n = ListGroup(group, list, n);
+    n = ListGroup(group, into.list, n);
     // The lines that are not short wait for the thread that sets the pixels.
     const int lanes = count - i < 8 ? (1 << int(count - i)) - 1 : 0xFF;
-    for (int others = lanes & ~group.shortLanes; others != 0; others &= others - 1) {
-      const size_t j = i + size_t(__builtin_ctz(unsigned(others)));
-      restFrom[rest] = from[j];
-      restTo[rest++] = to[j];
+    for (int rest = lanes & ~group.shortLanes; rest != 0; rest &= rest - 1) {
+      const int lane = __builtin_ctz(unsigned(rest));
+      const size_t j = i + size_t(lane);
+      if (group.inBatchLanes >> lane & 1) {
+        into.longFrom[longs] = from[j];
+        into.longTo[longs++] = to[j];
+      } else {
+        into.otherFrom[others] = from[j];
+        into.otherTo[others++] = to[j];
+      }
     }
   }
-  return n;
+  into.pixels = n;
+  into.longs = longs;
+  into.others = others;
 }
 
 }  // namespace
 
-size_t ListAhead(const Bitmap& bitmap, const PixelPoint* from, const PixelPoint* to, size_t count, uint32_t* list,
-                 PixelPoint* restFrom, PixelPoint* restTo, size_t& rest) {
-  return ListAheadWide(bitmap, from, to, count, list, restFrom, restTo, rest);
+void ListAhead(const Bitmap& bitmap, const PixelPoint* from, const PixelPoint* to, size_t count, ListedAhead& into) {
+  ListAheadWide(bitmap, from, to, count, into);
 }
 
 #endif

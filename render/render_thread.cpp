@@ -98,7 +98,7 @@ bool RenderThread::DrawOldest() {
       ahead = batch.ahead.load();
     }
   if (ahead == kListedAhead)
-    RasterListed(*batch.bitmap, batch.white, batch.list, batch.listed, batch.restFrom, batch.restTo, batch.rest);
+    RasterListed(*batch.bitmap, batch.white, batch.listed);
   else
     RasterLines(*batch.bitmap, batch.white, batch.from, batch.to, batch.count);
   drawn_.store(oldest + 1);
@@ -112,12 +112,9 @@ bool RenderThread::ListOneAhead() {
     uint8_t may = kMayListAhead;
     if (!batch.ahead.compare_exchange_strong(may, kListingAhead)) continue;
     // Listed here, in this thread's cache, then copied past the caches into the batch, whose
-    // list the drawing thread read a ring ago.
-    batch.listed = ListAhead(*batch.bitmap, batch.from, batch.to, batch.count, aheadList_, aheadFrom_, aheadTo_,
-                             batch.rest);
-    StreamCopy(batch.list, aheadList_, batch.listed * sizeof(uint32_t));
-    StreamCopy(batch.restFrom, aheadFrom_, batch.rest * sizeof(PixelPoint));
-    StreamCopy(batch.restTo, aheadTo_, batch.rest * sizeof(PixelPoint));
+    // lists the drawing thread read a ring ago.
+    ListAhead(*batch.bitmap, batch.from, batch.to, batch.count, listedHere_);
+    StreamListed(batch.listed, listedHere_);
     StreamFence();
     batch.ahead.store(kListedAhead);
     return true;

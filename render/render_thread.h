@@ -40,6 +40,7 @@ class RenderThread {
   // the main thread fills one batch while up to kRing - 1 wait or are drawn.
   static constexpr size_t kLines = 2048;
   static constexpr size_t kRing = 4;
+  static_assert(kLines <= ListedAhead::kLines, "a batch can be listed ahead");
 
   // Where a batch's short lines stand: listed by the thread that draws it, or listed ahead by the
   // main thread while it would wait (the thread that draws it then sets the listed pixels and
@@ -51,12 +52,9 @@ class RenderThread {
     bool white;
     size_t count;
     std::atomic<uint8_t> ahead;
-    size_t listed, rest;  // listed ahead: the pixels listed, and the lines left to draw
     alignas(64) PixelPoint from[kLines];
     alignas(64) PixelPoint to[kLines];
-    alignas(64) uint32_t list[ListAheadRoom(kLines)];
-    alignas(64) PixelPoint restFrom[kLines];
-    alignas(64) PixelPoint restTo[kLines];
+    ListedAhead listed;
   };
 
   // Starts the thread.
@@ -111,9 +109,7 @@ class RenderThread {
 
   Batch ring_[kRing];
   // The main thread's own: a batch listed ahead, before it is copied into the batch.
-  alignas(64) uint32_t aheadList_[ListAheadRoom(kLines)];
-  alignas(64) PixelPoint aheadFrom_[kLines];
-  alignas(64) PixelPoint aheadTo_[kLines];
+  ListedAhead listedHere_;
   // The main thread's own: batches to draw before handing over again, the next such pause, and
   // since the last look its time, the batches handed over then, the time spent waiting and the
   // batches handed over that it drew itself.

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -208,20 +209,16 @@ TEST_F(RenderShortcutsTest, LinesOneAtATimeAndInBatchesSetThePixelsOfTheStraight
         queue.Draw();
         RasterLines(whole, white, from.data(), to.data(), lines.size());
         // Listed ahead, as the main thread lists a batch while the render thread draws: batches
-        // of many lengths up to the ring's, their short lines listed, then set with the rest.
+        // of many lengths up to the ring's, listed, copied as into the ring, then drawn.
         Bitmap ahead = WhiteBitmap(size.x, size.y);
         ahead.Fill(!white);
         if (CanListAhead()) {
-          constexpr size_t kMost = RenderThread::kLines;
-          std::vector<uint32_t> list(ListAheadRoom(kMost));
-          std::vector<PixelPoint> restFrom(kMost), restTo(kMost);
+          auto here = std::make_unique<ListedAhead>(), ring = std::make_unique<ListedAhead>();
           BuildBatchTables(ahead);
-          for (size_t at = 0, n = 1; at < lines.size(); at += n, n = n * 3 % kMost + 1) {
-            const size_t count = std::min(n, lines.size() - at);
-            size_t rest = 0;
-            const size_t listed =
-                ListAhead(ahead, &from[at], &to[at], count, list.data(), restFrom.data(), restTo.data(), rest);
-            RasterListed(ahead, white, list.data(), listed, restFrom.data(), restTo.data(), rest);
+          for (size_t at = 0, n = 1; at < lines.size(); at += n, n = n * 3 % ListedAhead::kLines + 1) {
+            ListAhead(ahead, &from[at], &to[at], std::min(n, lines.size() - at), *here);
+            StreamListed(*ring, *here);
+            RasterListed(ahead, white, *ring);
           }
         } else {
           RasterLines(ahead, white, from.data(), to.data(), lines.size());
