@@ -1,6 +1,6 @@
 // The batch's short lines eight lanes wide, with AVX2, for processors that have it (chosen when
 // the program starts: renderWideVectors): the same pixels and long list as LineBatch::ListShort,
-// and a batch's short lines listed ahead (ListAhead). See line_batch_lanes.h. The Windows build
+// and a batch's lines listed ahead (ListAhead). See line_batch_lanes.h. The Windows build
 // assembles this file with the aligned vector moves made unaligned ones, since Windows aligns the
 // stack to 16 bytes only.
 #include "render/line_batch.h"

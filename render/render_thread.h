@@ -42,9 +42,9 @@ class RenderThread {
   static constexpr size_t kRing = 4;
   static_assert(kLines <= ListedAhead::kLines, "a batch can be listed ahead");
 
-  // Where a batch's short lines stand: listed by the thread that draws it, or listed ahead by the
-  // main thread while it would wait (the thread that draws it then sets the listed pixels and
-  // draws only the rest).
+  // Where a batch's listing stands: done by the thread that draws it, or ahead by the main thread
+  // while it would wait (the thread that draws it then sets the listed pixels and draws only the
+  // rest: ListAhead in line_batch.h).
   enum Ahead : uint8_t { kNotAhead, kMayListAhead, kListingAhead, kListedAhead, kDrawing };
 
   struct Batch {
@@ -90,7 +90,7 @@ class RenderThread {
   // Draws the oldest batch not yet drawn, on the calling thread, unless there is none or the
   // other thread is drawing one (batches are drawn one at a time, in order): whether it drew.
   bool DrawOldest();
-  // Lists ahead the short lines of the newest batch that no thread has taken: whether it did.
+  // Lists ahead the lines of the newest batch that no thread has taken: whether it did.
   bool ListOneAhead();
   // Returns when done() holds; meanwhile the main thread draws the batches that the render
   // thread has not started (it may be slow to wake, or have no core to itself), and lists ahead
