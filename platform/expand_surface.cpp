@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/bitmap.h"
+#include "render/render_thread.h"
 #include "render/simd.h"
 
 // Large expansions are shared with a second thread, except in the browser's build, which has none.
@@ -139,7 +140,7 @@ struct SharedRows {
   }
 };
 
-// The helper thread, started at the first large expansion where the processor has a second
+// The helper thread, started at the first large expansion where this thread may run on a second
 // core. It takes part in the one expansion open when it wakes; the caller closes the expansion
 // when every part is taken and waits until the helper has finished the ones it took. Where the
 // helper found no core (it took no part, or the caller waited for it), the next expansions are
@@ -199,7 +200,7 @@ class Helper {
   bool Started() {
     if (!tried_) {
       tried_ = true;
-      if (std::thread::hardware_concurrency() >= 2) {
+      if (SecondThreadUseful()) {
         try {
           thread_ = std::thread([this] { Loop(); });
         } catch (const std::system_error&) {

@@ -80,7 +80,7 @@ void LineQueue::Drop() {
 }
 
 void LineQueue::UseRenderThread(bool use) {
-  use = use && RenderThreadUseful();
+  use = use && SecondThreadUseful();
   if (use == (thread_ != nullptr)) return;
   Draw();
   if (use)

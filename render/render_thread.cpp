@@ -12,11 +12,11 @@
 
 #ifndef GLYPHORAMA_RENDER_THREAD
 
-bool RenderThreadUseful() { return false; }
+bool SecondThreadUseful() { return false; }
 
 #else
 
-bool RenderThreadUseful() {
+bool SecondThreadUseful() {
 #ifdef __linux__
   // The cores this thread may run on, which a launcher or a container may hold to fewer than the
   // machine has; asked whenever a surface is made.

@@ -8,7 +8,7 @@
 // Whether there is one is decided here, in one place:
 //   GLYPHORAMA_RENDER_THREAD  defined where the program may start threads: everywhere but the
 //                             WebAssembly build, which is built without them.
-// and RenderThreadUseful() adds the processor: a second thread only pays where a second core is.
+// and SecondThreadUseful() adds the processor: a second thread only pays where a second core is.
 #pragma once
 
 #include <cstddef>
@@ -28,9 +28,9 @@
 #include <thread>
 #endif
 
-// Whether a render thread can be had and would help: threads built in, and more than one core
-// that this thread may run on.
-bool RenderThreadUseful();
+// Whether a second thread can be had and would help: threads built in, and more than one core
+// that this thread may run on. Asked for the render thread and for the present's helper.
+bool SecondThreadUseful();
 
 #ifdef GLYPHORAMA_RENDER_THREAD
 

@@ -90,7 +90,7 @@ enum class Way { kThreaded, kMainThread, kPlain };
 void StartWay(Way way, int32_t width, int32_t height) {
   renderSecondThread = way == Way::kThreaded;
   StartRenderer(width, height);
-  EXPECT_EQ(renderer.surfaceLines.HasRenderThread(), way == Way::kThreaded && RenderThreadUseful());
+  EXPECT_EQ(renderer.surfaceLines.HasRenderThread(), way == Way::kThreaded && SecondThreadUseful());
   renderShortcuts = way != Way::kPlain;
 }
 
@@ -350,7 +350,7 @@ TEST_F(RenderShortcutsTest, QueuedLinesKeepTheOrderOfColoursAndBitmaps) {
       std::vector<Drawn> drawn;
       LineQueue queue;
       queue.UseRenderThread(threaded);
-      EXPECT_EQ(queue.HasRenderThread(), threaded && RenderThreadUseful());
+      EXPECT_EQ(queue.HasRenderThread(), threaded && SecondThreadUseful());
       for (int round = 0; round < 400; ++round) {
         const bool onA = colour(random) != 0, white = colour(random) == 0, viaRoom = colour(random) == 0;
         Bitmap& queued = onA ? queuedA : queuedB;

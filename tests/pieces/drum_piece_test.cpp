@@ -135,7 +135,7 @@ TEST_F(DrumPieceTest, AFullDrumDropsTheNextCharacterAndStillWorks) {
   EXPECT_EQ(State().turningForward, 0);
   // Every record is drawn, each its own group.
   const std::string words = Frame(*piece);
-  const size_t strokesPerX = size_t(glyphTable['x'].floatCount / 6);
+  const size_t strokesPerX = size_t(glyphTable[size_t('x')].floatCount / 6);
   EXPECT_EQ(ReadDrawing(words).strokes.size(), size_t(DrumPiece::kLetterCount) * strokesPerX);
   EXPECT_EQ(renderer.transformDepth, 0);
 }
