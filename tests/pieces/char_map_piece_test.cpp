@@ -46,7 +46,7 @@ TEST_F(CharMapPieceTest, EmptyPieceDrawsOnlyTheCursorAtTheCentre) {
 
 TEST_F(CharMapPieceTest, FirstTypingStandsInPlaceLaterTypingGlides) {
   Type(*piece, "l");
-  const CharMapLetter& l = State().letters['l'];
+  const CharMapLetter& l = State().letters[size_t('l')];
   EXPECT_EQ(l.placed, 1);
   EXPECT_EQ(State().cursorX, 1);
   Drawing drawing = ReadDrawing(Frame(*piece));
@@ -103,7 +103,7 @@ TEST_F(CharMapPieceTest, TheCursorStepsWrapsAndStopsAtTheEdges) {
   }
   CharMapPiece map;
   Type(map, "a\b\b");
-  EXPECT_EQ(StateOf(map).letters['a'].placed, 1);
+  EXPECT_EQ(StateOf(map).letters[size_t('a')].placed, 1);
 }
 
 TEST_F(CharMapPieceTest, TheDrawnCursorJumpsWhenTypingWraps) {
