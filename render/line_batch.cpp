@@ -141,7 +141,7 @@ void RasterLines(Bitmap& bitmap, bool white, const PixelPoint* from, const Pixel
   if (bitmap.Empty()) return;
 #ifdef GLYPHORAMA_SSE2
   // The batch needs SSE2 and a bitmap whose bit addresses fit its arithmetic.
-  if (renderShortcuts && BatchFits(bitmap)) {
+  if (BatchTakes(bitmap)) {
     BatchLines(bitmap, white, from, to, count);
     return;
   }

@@ -2,8 +2,9 @@
 // after another in the order they were handed over, while the main thread goes on working out
 // the next ones. When the main thread has to wait for them (every batch of the ring taken, or
 // the lines wanted), it draws those the render thread has not started itself, so that a thread
-// slow to wake or without a core of its own costs no more than drawing on one thread. The pixels
-// are those of one thread: one batch at a time, in order, with the same RasterLines.
+// slow to wake or without a core of its own costs no more than drawing on one thread, and lists
+// ahead the lines of those waiting behind the one being drawn (ListAhead). The pixels are those
+// of one thread: one batch at a time, in order, with RasterLines or, listed ahead, RasterListed.
 //
 // Whether there is one is decided here, in one place:
 //   GLYPHORAMA_RENDER_THREAD  defined where the program may start threads: everywhere but the
