@@ -3,13 +3,13 @@
 // title has been up for WARMUP seconds, as a percentage of one core; and the same for an empty
 // page in the same browser, which is what the browser costs by itself.
 // Usage: node bench/idle_cpu_web.js PAGE_DIR [WIDTHxHEIGHT] [SECONDS] [WARMUP]
-//   (playwright-core from tests/web: scripts/setup installs it)
+//   (playwright-core from tests/platform/web: scripts/setup installs it)
 'use strict';
 const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
-const { chromium } = require(path.join(__dirname, '..', 'tests', 'web', 'node_modules', 'playwright-core'));
+const { chromium } = require(path.join(__dirname, '..', 'tests', 'platform', 'web', 'node_modules', 'playwright-core'));
 
 const [pageDir, size = '1920x1080', seconds = '10', warmup = '9'] = process.argv.slice(2);
 const [width, height] = size.split('x').map(Number);

@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
-#include "render/raster.h"
+#include "render/raster/raster.h"
 #include "render/shortcuts.h"
-#include "render/stroke_font.h"
+#include "render/text/stroke_font.h"
 #include "render/surface.h"
-#include "render/transform.h"
+#include "render/geometry/transform.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "platform/headless/headless_platform.h"
 #include "render/primitives.h"
-#include "render/raster.h"
+#include "render/raster/raster.h"
 #include "render/surface.h"
-#include "render/transform.h"
+#include "render/geometry/transform.h"
 
 namespace {
 

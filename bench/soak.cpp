@@ -26,7 +26,7 @@
 #include <string>
 
 #include "platform/headless/headless_platform.h"
-#include "render/illustrator_export.h"
+#include "export/illustrator_export.h"
 #include "shell/command_line.h"
 #include "shell/session_playing.h"
 #include "shell/shell.h"

@@ -6,9 +6,9 @@
 #include "pieces/clock.h"
 #include "pieces/cursor.h"
 #include "render/primitives.h"
-#include "render/stroke_font.h"
-#include "render/transform.h"
-#include "render/turn.h"
+#include "render/text/stroke_font.h"
+#include "render/geometry/transform.h"
+#include "render/geometry/turn.h"
 
 namespace {
 

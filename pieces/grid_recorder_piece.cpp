@@ -2,8 +2,8 @@
 
 #include "pieces/clock.h"
 #include "pieces/cursor.h"
-#include "render/stroke_font.h"
-#include "render/transform.h"
+#include "render/text/stroke_font.h"
+#include "render/geometry/transform.h"
 
 namespace {
 

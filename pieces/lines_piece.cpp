@@ -2,8 +2,8 @@
 
 #include "pieces/clock.h"
 #include "pieces/cursor.h"
-#include "render/stroke_font.h"
-#include "render/transform.h"
+#include "render/text/stroke_font.h"
+#include "render/geometry/transform.h"
 
 void LinesPiece::Draw() {
   // The lines stand as columns: line 0 begins 0.35 left of the centre and 0.05 above it, each

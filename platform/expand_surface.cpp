@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "render/bitmap.h"
-#include "render/render_thread.h"
+#include "render/raster/bitmap.h"
+#include "render/raster/render_thread.h"
 #include "render/simd.h"
 
 // Large expansions are shared with a second thread, except in the browser's build, which has none.

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "render/raster.h"
-#include "render/transform.h"
+#include "render/raster/raster.h"
+#include "render/geometry/transform.h"
 
 class ExportSink {
  public:

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "render/export_sink.h"
-#include "render/glyph_twins.h"
-#include "render/raster.h"
+#include "render/text/glyph_twins.h"
+#include "render/raster/raster.h"
 #include "render/render_state.h"
 #include "render/simd.h"
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "render/transform.h"
+#include "render/geometry/transform.h"
 
 void DrawLine(float x1, float y1, float z1, float x2, float y2, float z2);
 // Draws from lineStart to lineEnd; both are left holding their projected positions.

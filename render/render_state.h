@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "render/raster.h"
-#include "render/transform.h"
+#include "render/raster/raster.h"
+#include "render/geometry/transform.h"
 
 class ExportSink;
 

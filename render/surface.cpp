@@ -1,10 +1,10 @@
 #include "render/surface.h"
 
-#include "render/glyph_twins.h"
+#include "render/text/glyph_twins.h"
 #include "render/render_state.h"
 #include "render/shortcuts.h"
-#include "render/stroke_font.h"
-#include "render/transform.h"
+#include "render/text/stroke_font.h"
+#include "render/geometry/transform.h"
 
 RenderState renderer;
 

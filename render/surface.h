@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "render/raster.h"
+#include "render/raster/raster.h"
 
 // Builds the stroke font and the surface at the size of the last ResizeSurface, and fills the
 // rotation cache.

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/platform.h"
+#include "shell/platform.h"
 #include "render/surface.h"
-#include "render/svg_export.h"
+#include "export/svg_export.h"
 #include "shell/shell.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "render/illustrator_export.h"
+#include "export/illustrator_export.h"
 
 struct SaveSettings {
   std::string directory;                  // empty: the current directory

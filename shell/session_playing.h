@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/platform.h"
+#include "shell/platform.h"
 
 // Reads and checks the script; false with the reason in one line ("FILE:LINE: ...") when it
 // cannot be played.

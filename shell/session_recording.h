@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/platform.h"
+#include "shell/platform.h"
 
 // Creates FILE for the recording; false with the reason when it cannot be had. An existing
 // regular file is never replaced (a recording is somebody's performance); a device or a pipe is

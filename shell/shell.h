@@ -7,7 +7,7 @@
 
 #include "pieces/clock.h"
 #include "pieces/piece.h"
-#include "platform/platform.h"
+#include "shell/platform.h"
 
 constexpr uint32_t kFrameMs = 60;
 

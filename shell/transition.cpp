@@ -1,8 +1,8 @@
 #include "shell/transition.h"
 
-#include "render/stroke_font.h"
+#include "render/text/stroke_font.h"
 #include "render/surface.h"
-#include "render/transform.h"
+#include "render/geometry/transform.h"
 #include "shell/session_playing.h"
 #include "shell/session_recording.h"
 #include "shell/shell.h"

@@ -2,9 +2,9 @@
 // lines of sample text at several sizes, through the program's own renderer.
 #include <cstdio>
 
-#include "render/stroke_font.h"
+#include "render/text/stroke_font.h"
 #include "render/surface.h"
-#include "render/transform.h"
+#include "render/geometry/transform.h"
 #include "tools/image_files.h"
 
 int main(int argc, char** argv) {

@@ -1,11 +1,11 @@
 // Writing the one-bit surface as an image: binary PBM (P4, 1 = black) or a 1-bit grayscale PNG,
-// black on white. A file is written as every output is (render/output_file.h), so a failure
+// black on white. A file is written as every output is (export/output_file.h), so a failure
 // leaves nothing half-written.
 #pragma once
 
 #include <string>
 
-#include "render/raster.h"
+#include "render/raster/raster.h"
 
 // Chooses the format by the extension, .pbm or .png; false (no file, and the reason in *error
 // when it is given) on failure.

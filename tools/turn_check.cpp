@@ -1,4 +1,4 @@
-// turn-check: the program's cosines and sines (render/turn.h) against the C library's, float by
+// turn-check: the program's cosines and sines (render/geometry/turn.h) against the C library's, float by
 // float, with a quad-precision reference (libquadmath) to tell which of the two is right.
 //
 //   turn-check [--step N]     every N-th float bit pattern (default 1: all 2^32 of them)
@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "render/turn.h"
+#include "render/geometry/turn.h"
 
 namespace {
 

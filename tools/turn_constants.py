@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# The constants of render/turn.cpp, worked out again: python3 tools/turn_constants.py (needs the
+# The constants of render/geometry/turn.cpp, worked out again: python3 tools/turn_constants.py (needs the
 # mpmath module, Debian's python3-mpmath; a few minutes). Prints 2/pi as 64-bit words, pi/2 as a
 # double-double and split for the quick reduction, the polynomials (a Remez fit of the relative
 # error on |r| <= pi/4, degree 5 in r^2) with their error once rounded to doubles, and the series.

@@ -3,7 +3,7 @@
 #include <deque>
 #include <optional>
 
-#include "render/raster.h"
+#include "render/raster/raster.h"
 #include "shell/shell.h"
 
 struct PlatformWindow {

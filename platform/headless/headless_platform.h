@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/platform.h"
+#include "shell/platform.h"
 
 struct HeadlessConfig {
   int32_t width = 1024;

@@ -27,11 +27,11 @@
 
 #include "platform/clipboard_text.h"
 #include "platform/expand_surface.h"
-#include "platform/platform.h"
+#include "shell/platform.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_session.h"
 #include "platform/turn_clock.h"
-#include "render/raster.h"
+#include "render/raster/raster.h"
 #include "shell/command_line.h"
 #include "shell/session_playing.h"
 #include "shell/session_recording.h"

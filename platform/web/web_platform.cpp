@@ -28,9 +28,9 @@
 
 #include "platform/clipboard_text.h"
 #include "platform/expand_surface.h"
-#include "platform/platform.h"
+#include "shell/platform.h"
 #include "platform/web/web_keys.h"
-#include "render/raster.h"
+#include "render/raster/raster.h"
 #include "shell/saving.h"
 #include "shell/shell.h"
 

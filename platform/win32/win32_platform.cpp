@@ -34,10 +34,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/platform.h"
+#include "shell/platform.h"
 #include "platform/turn_clock.h"
 #include "platform/win32/resource_ids.h"
-#include "render/raster.h"
+#include "render/raster/raster.h"
 #include "shell/command_line.h"
 #include "shell/session_playing.h"
 #include "shell/session_recording.h"

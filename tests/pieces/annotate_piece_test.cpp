@@ -14,7 +14,7 @@
 #include "drawn_paths.h"
 #include "pieces/annotate_piece.h"
 #include "piece_test_support.h"
-#include "render/stroke_font.h"
+#include "render/text/stroke_font.h"
 
 namespace {
 

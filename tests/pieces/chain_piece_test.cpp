@@ -7,7 +7,7 @@
 #include "pieces/chain_piece.h"
 #include "piece_test_support.h"
 #include "render/primitives.h"
-#include "render/stroke_font.h"
+#include "render/text/stroke_font.h"
 
 namespace {
 

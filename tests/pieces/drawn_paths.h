@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "render/export_reader.h"
+#include "export/export_reader.h"
 
 struct PathPoint {
   double x, y;

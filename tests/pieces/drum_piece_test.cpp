@@ -10,7 +10,7 @@
 
 #include "drawn_paths.h"
 #include "piece_test_support.h"
-#include "render/stroke_font.h"
+#include "render/text/stroke_font.h"
 #include "tests/support/piece_probe.h"
 
 namespace {

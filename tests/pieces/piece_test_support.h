@@ -6,7 +6,7 @@
 
 #include "pieces/piece.h"
 #include "shell/shell.h"
-#include "tests/test_support.h"
+#include "tests/support/test_support.h"
 
 class PieceFixture : public testing::Test {
  protected:

@@ -8,7 +8,7 @@
 #include "pieces/ring_piece.h"
 #include "piece_test_support.h"
 #include "render/primitives.h"
-#include "render/stroke_font.h"
+#include "render/text/stroke_font.h"
 #include "tests/support/piece_probe.h"
 
 namespace {

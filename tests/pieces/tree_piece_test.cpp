@@ -13,7 +13,7 @@
 #include "drawn_paths.h"
 #include "piece_test_support.h"
 #include "pieces/cursor.h"
-#include "render/stroke_font.h"
+#include "render/text/stroke_font.h"
 #include "tests/support/piece_probe.h"
 
 namespace {

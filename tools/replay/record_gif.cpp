@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "render/output_file.h"
+#include "export/output_file.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 //     is shown from the top-left corner, clipped, with white where it does not reach.
 //   - Each frame stores only the rectangle that changed since the frame before (frames are not
 //     disposed), and the animation loops forever.
-//   - The file is written as every output is (render/output_file.h): renamed into place at
+//   - The file is written as every output is (export/output_file.h): renamed into place at
 //     Finish, so a failed recording leaves no half-written GIF; a device or pipe is written as
 //     the frames come.
 #pragma once

@@ -16,7 +16,7 @@ extern "C" {
 #include <map>
 #include <mutex>
 
-#include "render/output_file.h"
+#include "export/output_file.h"
 
 namespace {
 

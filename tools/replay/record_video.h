@@ -17,7 +17,7 @@
 //     record_video.cpp); a key frame at least every 2 s of the run, so that players seek.
 //   - The screen is the virtual display's size; a surface of another size (after a resize) is
 //     shown from the top-left corner, clipped, white where it does not reach.
-//   - The file is written as every output is (render/output_file.h): renamed into place at
+//   - The file is written as every output is (export/output_file.h): renamed into place at
 //     Finish. A regular file gets its index at the end, where the muxer goes back to fill in
 //     sizes; a pipe or a device, which cannot go back, gets a fragmented MP4 (a fragment at each
 //     key frame) or a WebM without an index, playable as it streams.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "render/raster.h"
+#include "render/raster/raster.h"
 
 // The widest and tallest picture a video holds: the limit of both encoders (libx264, libvpx).
 constexpr int32_t kMostVideoSide = 16384;

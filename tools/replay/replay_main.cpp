@@ -20,7 +20,7 @@
 #include <emscripten.h>
 #endif
 
-#include "render/stroke_font.h"
+#include "render/text/stroke_font.h"
 #include "tools/replay/recorder.h"
 #include "tools/replay/replay_run.h"
 

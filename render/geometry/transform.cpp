@@ -1,0 +1,269 @@
+#include "render/geometry/transform.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "render/export_sink.h"
+#include "render/render_state.h"
+#include "render/shortcuts.h"
+#include "render/simd.h"
+#include "render/surface.h"
+#include "render/geometry/turn.h"
+
+namespace {
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Cosine and sine of the stored float radians, correctly rounded to float by the program's own
+// arithmetic: the same on every platform, whatever its C library.
+void ComputeTurn(float degrees, float& cosine, float& sine) {
+  float radians = degrees * 0.017453293f;
+  TurnCosineSine(radians, cosine, sine);
+}
+
+// The values of ComputeTurn for recent angles, one slot for each angle's bits by a hash: an
+// angle found in its slot gets the values computed for those very bits. Every slot starts as
+// the angle 0, whose cosine is 1 and sine 0.
+struct TurnSlot {
+  uint32_t bits;
+  float cosine, sine;
+};
+constexpr int kTurnCacheBits = 10;
+using TurnCache = std::array<TurnSlot, 1 << kTurnCacheBits>;
+constexpr TurnCache StartingTurns() {
+  TurnCache cache{};
+  for (TurnSlot& slot : cache) slot = {0, 1, 0};
+  return cache;
+}
+TurnCache turnCache = StartingTurns();
+
+// The turns of the angles a piece said it will turn to next (PrepareTurns), in that order, and
+// the next one to be asked for.
+struct PreparedTurns {
+  size_t count = 0, next = 0;
+  uint32_t bits[kMaxPreparedTurns];
+  float cosines[kMaxPreparedTurns], sines[kMaxPreparedTurns];
+};
+PreparedTurns prepared;
+
+void TurnFor(float degrees, float& cosine, float& sine) {
+  if (!renderShortcuts) {
+    ComputeTurn(degrees, cosine, sine);
+    return;
+  }
+  uint32_t bits;
+  std::memcpy(&bits, &degrees, sizeof bits);
+  if (prepared.next < prepared.count && prepared.bits[prepared.next] == bits) {
+    cosine = prepared.cosines[prepared.next];
+    sine = prepared.sines[prepared.next];
+    ++prepared.next;
+    return;
+  }
+  TurnSlot& slot = turnCache[(bits * 0x9E3779B1u) >> (32 - kTurnCacheBits)];
+  if (slot.bits != bits) {
+    slot.bits = bits;
+    ComputeTurn(degrees, slot.cosine, slot.sine);
+  }
+  cosine = slot.cosine;
+  sine = slot.sine;
+}
+
+// A local point scaled and turned by the current state, before the translation.
+Point3 TurnPoint(const Point3& p) {
+  const TransformState& s = renderer.transformState;
+  const RotationCache& c = renderer.rotationCache;
+  const float x = s.scaleX * p.x, y = s.scaleY * p.y, z = s.scaleZ * p.z;
+  const float x1 = c.cosY * x + c.sinY * z;  // about y
+  const float z1 = c.cosY * z - c.sinY * x;
+  const float y2 = c.cosX * y + c.sinX * z1;  // about x
+  const float z2 = c.cosX * z1 - c.sinX * y;
+  return {c.cosZ * x1 - c.sinZ * y2, c.sinZ * x1 + c.cosZ * y2, z2};  // about z
+}
+
+#ifdef GLYPHORAMA_SSE2
+// TurnPoint for four points at once: each step a single-precision operation on four lanes with
+// the rounding of the scalar one.
+class FourTurns {
+ public:
+  FourTurns() {
+    const TransformState& s = renderer.transformState;
+    const RotationCache& c = renderer.rotationCache;
+    scaleX_ = _mm_set1_ps(s.scaleX), scaleY_ = _mm_set1_ps(s.scaleY), scaleZ_ = _mm_set1_ps(s.scaleZ);
+    cosX_ = _mm_set1_ps(c.cosX), sinX_ = _mm_set1_ps(c.sinX);
+    cosY_ = _mm_set1_ps(c.cosY), sinY_ = _mm_set1_ps(c.sinY);
+    cosZ_ = _mm_set1_ps(c.cosZ), sinZ_ = _mm_set1_ps(c.sinZ);
+  }
+  void Turn(const float* xs, const float* ys, const float* zs, __m128& outX, __m128& outY, __m128& outZ) const {
+    const __m128 x = _mm_mul_ps(scaleX_, _mm_loadu_ps(xs));
+    const __m128 y = _mm_mul_ps(scaleY_, _mm_loadu_ps(ys));
+    const __m128 z = _mm_mul_ps(scaleZ_, _mm_loadu_ps(zs));
+    const __m128 x1 = _mm_add_ps(_mm_mul_ps(cosY_, x), _mm_mul_ps(sinY_, z));  // about y
+    const __m128 z1 = _mm_sub_ps(_mm_mul_ps(cosY_, z), _mm_mul_ps(sinY_, x));
+    const __m128 y2 = _mm_add_ps(_mm_mul_ps(cosX_, y), _mm_mul_ps(sinX_, z1));  // about x
+    outZ = _mm_sub_ps(_mm_mul_ps(cosX_, z1), _mm_mul_ps(sinX_, y));
+    outX = _mm_sub_ps(_mm_mul_ps(cosZ_, x1), _mm_mul_ps(sinZ_, y2));  // about z
+    outY = _mm_add_ps(_mm_mul_ps(sinZ_, x1), _mm_mul_ps(cosZ_, y2));
+  }
+
+ private:
+  __m128 scaleX_, scaleY_, scaleZ_, cosX_, sinX_, cosY_, sinY_, cosZ_, sinZ_;
+};
+#endif
+
+}  // namespace
+
+void PrepareTurns(const float* degrees, size_t count) {
+  prepared.count = prepared.next = 0;
+  if (!renderShortcuts) return;
+  float radians[kMaxPreparedTurns];
+  if (count > kMaxPreparedTurns) count = kMaxPreparedTurns;
+  for (size_t i = 0; i < count; ++i) radians[i] = degrees[i] * 0.017453293f;  // as ComputeTurn
+  TurnCosineSines(radians, count, prepared.cosines, prepared.sines);
+  std::memcpy(prepared.bits, degrees, count * sizeof *degrees);
+  prepared.count = count;
+}
+
+void ResetTransform() {
+  renderer.transformState = kStartTransform;
+  renderer.rotationCache = kStartRotation;
+  renderer.transformDepth = 0;
+  prepared.count = prepared.next = 0;
+}
+
+void UpdateRotation() {
+  // Only an angle whose bits changed is recomputed; the result is the same as recomputing all.
+  RotationCache& c = renderer.rotationCache;
+  const TransformState& s = renderer.transformState;
+  if (!SameBits(c.angleX, s.angleX)) TurnFor(c.angleX = s.angleX, c.cosX, c.sinX);
+  if (!SameBits(c.angleY, s.angleY)) TurnFor(c.angleY = s.angleY, c.cosY, c.sinY);
+  if (!SameBits(c.angleZ, s.angleZ)) TurnFor(c.angleZ = s.angleZ, c.cosZ, c.sinZ);
+}
+
+void PushTransform() {
+  // Past the capacity the entry is not stored but still counted, so pushes and pops stay
+  // paired (a caller that goes deeper keeps its states itself, see TransformStackFull).
+  RenderState& r = renderer;
+  if (r.transformDepth < kTransformStackSize) r.transformStack[r.transformDepth] = {r.transformState, r.rotationCache};
+  if (r.transformDepth < INT32_MAX) ++r.transformDepth;
+  if (r.exportSink) r.exportSink->BeginGroup();
+}
+
+void PopTransform() {
+  RenderState& r = renderer;
+  if (r.transformDepth > 0) {
+    --r.transformDepth;
+    if (r.transformDepth < kTransformStackSize) {
+      r.transformState = r.transformStack[r.transformDepth].state;
+      r.rotationCache = r.transformStack[r.transformDepth].cache;
+    }
+  }
+  UpdateRotation();
+  if (r.exportSink) r.exportSink->EndGroup();
+}
+
+bool TransformStackFull() { return renderer.transformDepth >= kTransformStackSize; }
+
+const TransformState& CurrentTransform() { return renderer.transformState; }
+
+void SetTransform(const TransformState& state) {
+  renderer.transformState = state;
+  UpdateRotation();
+}
+
+void Translate(float x, float y, float z) {
+  Point3 p = {x, y, z};
+  TransformPoint(p);
+  TransformState& s = renderer.transformState;
+  s.translateX = p.x;
+  s.translateY = p.y;
+  s.translateZ = p.z;
+}
+
+void Rotate(float angle, float ax, float ay, float az) {
+  TransformState& s = renderer.transformState;
+  s.angleX += angle * ax;
+  s.angleY += angle * ay;
+  s.angleZ += angle * az;
+  UpdateRotation();
+}
+
+void Scale(float sx, float sy, float sz) {
+  TransformState& s = renderer.transformState;
+  s.scaleX *= sx;
+  s.scaleY *= sy;
+  s.scaleZ *= sz;
+}
+
+void TransformPoint(Point3& p) {
+  const TransformState& s = renderer.transformState;
+  const Point3 turned = TurnPoint(p);
+  p.x = turned.x + s.translateX;
+  p.y = turned.y + s.translateY;
+  p.z = turned.z + s.translateZ;
+}
+
+void ProjectPoint(Point3& p) {
+  const float centreX = renderer.centreX, centreY = renderer.centreY, unitScale = renderer.unitScale;
+  p.x = p.x - centreX;
+  p.y = p.y - centreY;
+  const float c = 1.0f / (p.z * 0.0011111111f + 1.0f);  // 0.0011111111: the float nearest 1/900
+  p.x = c * p.x + centreX;
+  p.y = c * p.y + centreY;
+  p.x = unitScale * p.x + centreX;
+  p.y = unitScale * p.y + centreY;
+}
+
+void TransformProjectPoints(const float* xs, const float* ys, const float* zs, size_t count, float* outX, float* outY,
+                            float* outZ) {
+#ifdef GLYPHORAMA_SSE2
+  // The steps of TransformPoint and ProjectPoint in the same order, each a single-precision
+  // operation on four lanes with the rounding of the scalar one.
+  const TransformState& s = renderer.transformState;
+  const FourTurns turns;
+  const __m128 moveX = _mm_set1_ps(s.translateX), moveY = _mm_set1_ps(s.translateY), moveZ = _mm_set1_ps(s.translateZ);
+  const __m128 midX = _mm_set1_ps(renderer.centreX), midY = _mm_set1_ps(renderer.centreY), unit = _mm_set1_ps(renderer.unitScale);
+  const __m128 depth = _mm_set1_ps(0.0011111111f), one = _mm_set1_ps(1.0f);
+  for (size_t i = 0; i < count; i += 4) {
+    __m128 x3, y3, z2;
+    turns.Turn(xs + i, ys + i, zs + i, x3, y3, z2);
+    const __m128 worldX = _mm_add_ps(x3, moveX), worldY = _mm_add_ps(y3, moveY), worldZ = _mm_add_ps(z2, moveZ);
+    const __m128 px = _mm_sub_ps(worldX, midX), py = _mm_sub_ps(worldY, midY);
+    const __m128 pull = _mm_div_ps(one, _mm_add_ps(_mm_mul_ps(worldZ, depth), one));
+    const __m128 qx = _mm_add_ps(_mm_mul_ps(pull, px), midX), qy = _mm_add_ps(_mm_mul_ps(pull, py), midY);
+    _mm_storeu_ps(outX + i, _mm_add_ps(_mm_mul_ps(unit, qx), midX));
+    _mm_storeu_ps(outY + i, _mm_add_ps(_mm_mul_ps(unit, qy), midY));
+    _mm_storeu_ps(outZ + i, worldZ);
+  }
+#else
+  for (size_t i = 0; i < count; ++i) {
+    Point3 p = {xs[i], ys[i], zs[i]};
+    TransformPoint(p);
+    ProjectPoint(p);
+    outX[i] = p.x;
+    outY[i] = p.y;
+    outZ[i] = p.z;
+  }
+#endif
+}
+
+void TurnPoints(const float* xs, const float* ys, const float* zs, size_t count, float* outX, float* outY,
+                float* outZ) {
+#ifdef GLYPHORAMA_SSE2
+  const FourTurns turns;
+  for (size_t i = 0; i < count; i += 4) {
+    __m128 x, y, z;
+    turns.Turn(xs + i, ys + i, zs + i, x, y, z);
+    _mm_storeu_ps(outX + i, x);
+    _mm_storeu_ps(outY + i, y);
+    _mm_storeu_ps(outZ + i, z);
+  }
+#else
+  for (size_t i = 0; i < count; ++i) {
+    const Point3 p = TurnPoint({xs[i], ys[i], zs[i]});
+    outX[i] = p.x;
+    outY[i] = p.y;
+    outZ[i] = p.z;
+  }
+#endif
+}

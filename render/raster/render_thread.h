@@ -1,0 +1,140 @@
+// The render thread: batches of lines drawn onto their bitmaps by a second thread, one batch
+// after another in the order they were handed over, while the main thread goes on working out
+// the next ones. When the main thread has to wait for them (every batch of the ring taken, or
+// the lines wanted), it draws those the render thread has not started itself, so that a thread
+// slow to wake or without a core of its own costs no more than drawing on one thread, and lists
+// ahead the lines of those waiting behind the one being drawn (ListAhead). The pixels are those
+// of one thread: one batch at a time, in order, with RasterLines or, listed ahead, RasterListed.
+//
+// Whether there is one is decided here, in one place:
+//   GLYPHORAMA_RENDER_THREAD  defined where the program may start threads: everywhere but the
+//                             WebAssembly build, which is built without them.
+// and SecondThreadUseful() adds the processor: a second thread only pays where a second core is.
+#pragma once
+
+#include <cstddef>
+
+#include "render/raster/bitmap.h"
+#include "render/raster/line_batch.h"
+
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#define GLYPHORAMA_RENDER_THREAD 1
+#endif
+
+#ifdef GLYPHORAMA_RENDER_THREAD
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
+
+// Whether a second thread can be had and would help: threads built in, and more than one core
+// that this thread may run on. Asked for the render thread and for the present's helper.
+bool SecondThreadUseful();
+
+#ifdef GLYPHORAMA_RENDER_THREAD
+
+class RenderThread {
+ public:
+  // Lines a batch holds, and batches handed over but not yet drawn, the one being drawn included:
+  // the main thread fills one batch while up to kRing - 1 wait or are drawn.
+  static constexpr size_t kLines = 2048;
+  static constexpr size_t kRing = 4;
+  static_assert(kLines <= ListedAhead::kLines, "a batch can be listed ahead");
+
+  // Where a batch's listing stands: done by the thread that draws it, or ahead by the main thread
+  // while it would wait (the thread that draws it then sets the listed pixels and draws only the
+  // rest: ListAhead in line_batch.h).
+  enum Ahead : uint8_t { kNotAhead, kMayListAhead, kListingAhead, kListedAhead, kDrawing };
+
+  struct Batch {
+    Bitmap* bitmap;
+    bool white;
+    size_t count;
+    std::atomic<uint8_t> ahead;
+    alignas(64) PixelPoint from[kLines];
+    alignas(64) PixelPoint to[kLines];
+    ListedAhead listed;
+  };
+
+  // Starts the thread.
+  RenderThread();
+  // Draws what was handed over, then ends the thread.
+  ~RenderThread();
+  RenderThread(const RenderThread&) = delete;
+  RenderThread& operator=(const RenderThread&) = delete;
+
+  // The batch to fill next; it stays the same until Hand. Waits while every other batch of the
+  // ring is still to be drawn.
+  Batch& Next();
+  // Hands Next() over, with its bitmap, colour and count set. The batch's tables are built here
+  // first (once every batch handed over is drawn) where they are not, so that the other threads
+  // only ever read them.
+  void Hand();
+  // Waits until every batch handed over is drawn: then the bitmaps may be read, written,
+  // reallocated or freed.
+  void Wait();
+
+  // Whether batches are worth handing over now. On a machine whose cores are all busy the render
+  // thread gets little time, and the main thread would spend its own waiting for it or drawing
+  // the batches after all: when since the last look the main thread spent a tenth of the time in
+  // waits of over a millisecond, or drew half the batches handed over, batches are drawn on the
+  // main thread for a while (256 of them, twice as many each time it fails again, at most
+  // 65,536), then handed over again to see. The caller draws a batch itself when not, and says so
+  // with DrewOne.
+  bool Helps() const { return pause_ == 0; }
+  void DrewOne() { --pause_; }
+
+ private:
+  void Run();
+  // Draws the oldest batch not yet drawn, on the calling thread, unless there is none or the
+  // other thread is drawing one (batches are drawn one at a time, in order): whether it drew.
+  bool DrawOldest();
+  // Lists ahead the lines of the newest batch that no thread has taken: whether it did.
+  bool ListOneAhead();
+  // Returns when done() holds; meanwhile the main thread draws the batches that the render
+  // thread has not started (it may be slow to wake, or have no core to itself), and lists ahead
+  // those behind the one it draws.
+  template <typename Done>
+  void MainAwait(Done done);
+  // Returns when ready() holds: first a short spin while spin() holds (the other thread is
+  // usually microseconds away), then asleep until the other thread wakes this one.
+  template <typename Ready, typename Spin>
+  void Await(std::atomic<bool>& asleep, Ready ready, Spin spin);
+  // Wakes a thread that sleeps in Await.
+  void Wake(std::atomic<bool>& asleep);
+
+  // Looks at the waiting since the last look, at most once every kLookEvery batches handed over.
+  void Look();
+
+  Batch ring_[kRing];
+  // The main thread's own: a batch listed ahead, before it is copied into the batch.
+  ListedAhead listedHere_;
+  // The main thread's own: batches to draw before handing over again, the next such pause, and
+  // since the last look its time, the batches handed over then, the time spent waiting and the
+  // batches handed over that it drew itself.
+  size_t pause_ = 0, nextPause_ = kFirstPause, drewHere_ = 0;
+  std::chrono::steady_clock::time_point lookedAt_;
+  size_t handedAtLook_ = 0;
+  std::chrono::steady_clock::duration waited_{};
+  static constexpr size_t kFirstPause = 256, kLastPause = 65536, kLookEvery = 64;
+  // Batches handed over, claimed by a thread to be drawn, and drawn, ever; claimed_ is drawn_,
+  // or drawn_ + 1 while a batch is being drawn.
+  std::atomic<size_t> handed_{0}, claimed_{0}, drawn_{0};
+  std::atomic<bool> stop_{false};
+  // Set while the main thread waits for every batch (the frame is drawn, or the surface is to be
+  // touched): no batch follows soon, and the render thread sleeps at once rather than spin on a
+  // core that the present's helper or another program could use.
+  std::atomic<bool> rest_{false};
+  std::atomic<bool> mainAsleep_{false}, workerAsleep_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::thread thread_;
+};
+
+#else
+
+class RenderThread {};  // never made
+
+#endif

@@ -1,0 +1,84 @@
+// The glyphs already queued: a table of the last glyph seen at each of 32,768 slots, chosen by a
+// hash of its shape and pixels, with the pixels themselves, so that a glyph is only ever taken
+// for one with exactly its pixels. A glyph's twin in the drum of '@' comes 2,520 glyphs after
+// it, and that many glyphs in between leave its slot as it was 93% of the time in a table this
+// size, 74% at 8,192 slots (86% and 70% of the drum's glyphs found their twin).
+#include "render/text/glyph_twins.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "render/render_state.h"
+
+namespace {
+
+// Glyphs with more points are not looked up.
+constexpr size_t kMaxPoints = 24;
+constexpr int kSlotBits = 15;
+
+// A glyph seen, its pixels as 16-bit pairs: two cache lines.
+struct alignas(64) Slot {
+  uint64_t epoch = 0;  // never a paint epoch: those start at 1
+  const void* shape = nullptr;
+  uint32_t count = 0;
+  int16_t pixels[kMaxPoints][2] = {};
+};
+static_assert(sizeof(Slot) == 128, "a slot is two cache lines");
+
+// Where fewer than a quarter of an epoch's glyphs find their twin (the drum typed in prose, whose
+// letters seldom stand where the same letter stood: 7%), looking costs more than it saves: the
+// looks rest for the next 31 epochs with glyphs to look at, then one epoch is looked at again.
+// Only speed depends on it.
+struct Looks {
+  uint64_t epoch = 0;
+  uint32_t glyphs = 0, twins = 0;
+  int32_t resting = 0;
+} looks;
+
+// Whether glyphs are looked up in this epoch; called for each glyph offered.
+bool LooksPay() {
+  if (looks.epoch != renderer.paintEpoch) {
+    if (looks.resting > 0)
+      --looks.resting;
+    else if (looks.glyphs >= 64 && looks.twins * 4 < looks.glyphs)
+      looks.resting = 31;
+    looks = {renderer.paintEpoch, 0, 0, looks.resting};
+  }
+  return looks.resting == 0;
+}
+
+}  // namespace
+
+void LookForGlyphTwinsAfresh() { looks = {}; }
+
+bool GlyphQueuedAlready(const void* shape, const PixelPoint* pixels, const int32_t* valid, size_t count) {
+  if (count == 0 || count > kMaxPoints || !LooksPay()) return false;
+  // Made at the first look-up (4 MB): never where no glyph is large enough.
+  static const std::unique_ptr<Slot[]> slots(new (std::nothrow) Slot[size_t(1) << kSlotBits]);
+  if (!slots) return false;
+  // Only a glyph whose every point has a pixel within 16 bits.
+  int16_t packed[kMaxPoints][2];
+  int32_t fits = 1;
+  uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(shape)) ^ count;
+  for (size_t i = 0; i < count; ++i) {
+    const int32_t x = pixels[i].x, y = pixels[i].y;
+    fits &= valid[i] & int32_t(x >= INT16_MIN && x <= INT16_MAX && y >= INT16_MIN && y <= INT16_MAX);
+    packed[i][0] = int16_t(x);
+    packed[i][1] = int16_t(y);
+    hash = (hash ^ (uint64_t(uint32_t(x)) << 32 | uint32_t(y))) * 0x9E3779B97F4A7C15ull;
+  }
+  if (!fits) return false;
+  ++looks.glyphs;
+  Slot& slot = slots[size_t(hash >> (64 - kSlotBits))];
+  const uint64_t epoch = renderer.paintEpoch;
+  const size_t bytes = count * sizeof packed[0];
+  if (slot.epoch == epoch && slot.shape == shape && slot.count == count &&
+      std::memcmp(slot.pixels, packed, bytes) == 0) {
+    ++looks.twins;
+    return true;
+  }
+  slot.epoch = epoch, slot.shape = shape, slot.count = uint32_t(count);
+  std::memcpy(slot.pixels, packed, bytes);
+  return false;
+}
