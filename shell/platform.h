@@ -2,6 +2,7 @@
 // and nothing more. Each platform folder implements all of it once:
 //   sdl/       Linux and macOS, a real window through SDL2
 //   win32/     Windows, the native window and GDI
+//   web/       browsers, a canvas through WebAssembly
 //   headless/  a virtual display and clock driven by a script (the replay tool and the tests)
 // The platform is chosen at link time.
 #pragma once

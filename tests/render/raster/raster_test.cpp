@@ -216,6 +216,23 @@ TEST(Bitmap, RowsArePaddedToWordsAndEmptySizesHoldNothing) {
   EXPECT_TRUE(bitmap.Empty());
 }
 
+#ifdef __EMSCRIPTEN__
+// WebAssembly's memory ends at 4 GiB: bitmaps of the largest size taken one after another run
+// out of it, and the one that cannot be had is refused (its std::bad_alloc caught), not aborted.
+TEST(Bitmap, ASurfaceBeyondTheMemoryIsRefused) {
+  std::vector<Bitmap> held(4);
+  bool refused = false;
+  for (Bitmap& bitmap : held) {
+    if (!bitmap.Allocate(262144, 32768)) {  // 1 GiB, the most one bitmap may take
+      EXPECT_TRUE(bitmap.Empty());
+      refused = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(refused);
+}
+#endif
+
 TEST(Bitmap, SetPixelChangesOneBitMostSignificantFirst) {
   Bitmap bitmap = WhiteBitmap(40, 3);
   ASSERT_EQ(bitmap.stride, 8);
