@@ -10,8 +10,6 @@
 #include <system_error>
 #include <vector>
 
-#include "pieces/piece_factory.h"
-#include "shell/keyboard.h"
 #include "shell/script.h"
 #include "shell/shell.h"
 
@@ -24,6 +22,7 @@ constexpr uint32_t kVkEscape = 27;
 struct Player {
   bool loaded = false;
   bool loop = false;
+  bool paused = false;  // a visitor's session stands in for the performance (--attract)
   std::vector<ScriptCommand> commands;  // up to the end or the first Escape
   // Where the script stands: the next command, the turns of a wait already passed, and the
   // script's tick (milliseconds from its start, as the replay's clock) of the last turn passed.
@@ -111,12 +110,11 @@ void Advance(int64_t now, bool takeNextTurn, PlatformMessage* message) {
   }
 }
 
+bool Active() { return player.loaded && !player.paused; }
+
 // The script starts again from its first line, the program from the title.
 void Restart(uint32_t now) {
-  shell.currentPiece.reset();
-  SetNextPiece(CreateTitlePiece());
-  shell.pieceClock = shell.frameClock = now;
-  ResetKeyboard();
+  StartAfresh(now);
   player.next = 0;
   player.waitTurnsDone = 0;
   player.scriptTick = 0;
@@ -151,17 +149,17 @@ bool LoadPlay(const std::string& path, bool loop, std::string* error) {
   return true;
 }
 
-bool Playing() { return player.loaded; }
+bool Playing() { return Active(); }
 
 void PlayStart(uint32_t startTick) {
-  if (!player.loaded) return;
+  if (!Active()) return;
   player.liveAnchor = startTick;
   player.scriptAnchor = 0;
   player.restarts = 0;
 }
 
 void PlayTurn(PlatformMessage* message) {
-  if (!player.loaded) return;
+  if (!Active()) return;
   if (IsRealInput(*message)) *message = {message->window, msg::kPaint, 0, 0};
   const uint32_t now = PlatformTickCount();
   player.turnStart = now;
@@ -183,7 +181,7 @@ void PlayBusyWait(int32_t ms) {
 }
 
 void PlayTurnEnd() {
-  if (!player.loaded) return;
+  if (!Active()) return;
   const uint32_t end = PlatformTickCount();
   if (player.spins) {
     // The slide took its live time; the script's clock stood still for what the replay's spins
@@ -199,6 +197,14 @@ void PlayTurnEnd() {
     Restart(end);
   else
     PlatformPostQuitMessage(0);
+}
+
+void PausePlaying() { player.paused = player.loaded; }
+
+void ResumePlaying(uint32_t startTick) {
+  if (!player.loaded) return;
+  player.paused = false;
+  Restart(startTick);
 }
 
 void StopPlaying() { player = Player(); }

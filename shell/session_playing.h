@@ -40,6 +40,11 @@ void PlayBusyWait(int32_t ms);
 // The turn has ended: the script's clock follows a switch's slide; at the script's end the
 // program quits or starts again.
 void PlayTurnEnd();
+// A visitor takes over (--attract): the script is kept but plays no more, and Playing() is false.
+void PausePlaying();
+// The visitor has gone: the script plays again from its start, the program from the title, as
+// the program started at startTick.
+void ResumePlaying(uint32_t startTick);
 // The program ends: the script forgotten.
 void StopPlaying();
 // Times the script has started again (--loop) since PlayStart.

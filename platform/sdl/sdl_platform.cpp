@@ -33,6 +33,7 @@
 #include "platform/turn_clock.h"
 #include "render/raster/raster.h"
 #include "shell/command_line.h"
+#include "shell/gallery.h"
 #include "shell/session_playing.h"
 #include "shell/session_recording.h"
 #include "shell/shell.h"
@@ -276,7 +277,12 @@ int main(int argc, char** argv) {
   if (int code; !HandleCommandLine(argc, argv, &code)) return code;
   // The window's own framebuffer (shared memory on X11), not a software-rendered GL texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A kiosk keeps the screen saver and the display's sleep away whatever the environment says
+  // (SDL_VIDEO_ALLOW_SCREENSAVER): SDL suspends them while the window is up.
+  const bool kiosk = Kiosk();
+  if (kiosk) SDL_SetHintWithPriority(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0", SDL_HINT_OVERRIDE);
   if (!OpenDisplay()) return 1;  // said why on stderr
+  if (kiosk) SDL_DisableScreenSaver();
   if (!ChooseScreen(CommandLineScreen())) {
     SDL_Quit();
     return 2;
