@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "shell/gallery.h"
 #include "shell/saving.h"
+#include "shell/script.h"
 #include "shell/session_playing.h"
 #include "shell/session_recording.h"
 
@@ -109,14 +109,15 @@ bool Refuse(const std::string& message, int* exitCode) {
 // line as its value. Only ever the program's own arguments: nothing is run, expanded or put in
 // the environment. False with the reason when the file cannot be read or a line is no option.
 bool ReadOptionsFile(const std::string& path, std::vector<std::string>* args, std::string* error) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) return *error = path + ": " + std::strerror(EISDIR), false;
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return *error = "cannot read " + path + ": " + std::strerror(errno ? errno : EIO), false;
+  std::string text;
+  if (!ReadTextFile(path, &text, error)) return false;
   constexpr char kBlanks[] = " \t\r\f\v";
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
+  int number = 0;
+  for (size_t start = 0; start < text.size();) {
+    const size_t newline = text.find('\n', start);
+    std::string line = text.substr(start, newline == std::string::npos ? std::string::npos : newline - start);
+    start = newline == std::string::npos ? text.size() : newline + 1;
+    ++number;
     const size_t first = line.find_first_not_of(kBlanks);
     if (first == std::string::npos || line[first] == '#') continue;
     line = line.substr(first, line.find_last_not_of(kBlanks) + 1 - first);
@@ -127,7 +128,6 @@ bool ReadOptionsFile(const std::string& path, std::vector<std::string>* args, st
     args->push_back(option);
     if (blank != std::string::npos) args->push_back(line.substr(line.find_first_not_of(kBlanks, blank)));
   }
-  if (in.bad()) return *error = "cannot read " + path + ": " + std::strerror(EIO), false;
   return true;
 }
 

@@ -1,13 +1,8 @@
 #include "shell/session_playing.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <optional>
-#include <sstream>
-#include <system_error>
 #include <vector>
 
 #include "shell/script.h"
@@ -127,15 +122,10 @@ void Restart(uint32_t now) {
 }  // namespace
 
 bool LoadPlay(const std::string& path, bool loop, std::string* error) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) return *error = path + ": " + std::strerror(EISDIR), false;
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) return *error = "cannot read " + path + ": " + std::strerror(errno ? errno : EIO), false;
+  std::string text;
+  if (!ReadTextFile(path, &text, error)) return false;
   std::vector<ScriptCommand> commands;
-  if (auto parseError = ParseScript(text.str(), &commands))
+  if (auto parseError = ParseScript(text, &commands))
     return *error = path + ":" + std::to_string(parseError->line) + ": " + parseError->message, false;
   int escapeLine;
   const size_t run = CommandsRun(commands, &escapeLine);
@@ -168,6 +158,19 @@ void PlayTurn(PlatformMessage* message) {
   // A switch runs at the start of this turn; the replay runs it in the script's next turn.
   const bool switching = shell.nextPiece && shell.currentPiece;
   Advance(player.turnScriptNow, switching, message);
+}
+
+int64_t PlayMsToNextTurn() {
+  if (!Active()) return INT64_MAX;
+  // The script's tick at which its next message, or its end, needs a turn.
+  int64_t due = player.scriptTick;
+  for (size_t i = player.next; i < player.commands.size(); ++i) {
+    const ScriptCommand& c = player.commands[i];
+    if (c.kind == Kind::Stall) due += c.a;
+    if (c.kind == Kind::Wait) due += c.a - (i == player.next ? player.waitTurnsDone : 0);
+    if (TakesTurn(c) && c.kind != Kind::Wait) return due + 1 - player.scriptAnchor - int64_t(uint32_t(PlatformTickCount() - player.liveAnchor));
+  }
+  return due - player.scriptAnchor - int64_t(uint32_t(PlatformTickCount() - player.liveAnchor));
 }
 
 bool PlayClipboardText(std::string* text) {

@@ -32,6 +32,9 @@ void PlayStart(uint32_t startTick);
 // A turn's message, as fetched: real input that is not the performance's becomes a turn without
 // input, and a script message that is due takes the place of a turn without input.
 void PlayTurn(PlatformMessage* message);
+// Milliseconds until the script needs a turn for its next message or its end (0 or less: at
+// once), for a platform that waits between turns; INT64_MAX when nothing is played.
+int64_t PlayMsToNextTurn();
 // The clipboard of a paste in a play: the text of the script's last clipboard line before it;
 // false before any.
 bool PlayClipboardText(std::string* text);

@@ -4,6 +4,9 @@
 // display (SDL's numbering); --window WxH makes it a normal resizable window of that size, where
 // the cursor is hidden while over it and never moved.
 //
+// Under --kiosk SDL keeps the screen saver and the display's sleep away while the window is up,
+// whatever the environment asks.
+//
 // The tick count is the system's millisecond clock. While a performance is recorded or played it
 // is a TurnClock (platform/turn_clock.h) instead: it holds still within a turn and moves on by at
 // least 1 ms a turn, as the replay's clock does, so a recorded session replays exactly.

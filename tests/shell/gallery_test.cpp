@@ -67,7 +67,7 @@ bool CommandLine(std::vector<std::string> args) {
 }
 
 // The kiosk's log lines without their time, which must lead them.
-std::vector<std::string> LogLines(const std::string& out) {
+[[maybe_unused]] std::vector<std::string> LogLines(const std::string& out) {
   static const std::regex line("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d (.*)$");
   std::vector<std::string> lines;
   std::istringstream in(out);
@@ -75,6 +75,18 @@ std::vector<std::string> LogLines(const std::string& out) {
   for (std::string l; std::getline(in, l);)
     if (std::regex_match(l, m, line)) lines.push_back(m[1]);
   return lines;
+}
+
+// Standard output while the program runs (empty under Node, where a test cannot catch it).
+std::string Captured(int* exitCode) {
+#ifdef __EMSCRIPTEN__
+  *exitCode = RunProgram();
+  return "";
+#else
+  testing::internal::CaptureStdout();
+  *exitCode = RunProgram();
+  return testing::internal::GetCapturedStdout();
+#endif
 }
 
 int RunLive() {
@@ -141,9 +153,9 @@ TEST_F(GalleryTest, AVisitorTakesThePerformanceOverAndItComesBackAfterTheIdleTim
   Press(27);  // a kiosk's Escape is a visitor's key like any other
   HeadlessQueueWait(30);
   Terminate();
-  testing::internal::CaptureStdout();
-  const int code = RunLive();
-  const std::string out = testing::internal::GetCapturedStdout();
+  int code = 0;
+  [[maybe_unused]] const std::string out = Captured(&code);
+  SetSaveSettings({});
 
   EXPECT_EQ(code, 143);
   EXPECT_EQ(sessionsDuringVisit, 1u);
@@ -190,8 +202,29 @@ TEST_F(GalleryTest, AVisitorTakesThePerformanceOverAndItComesBackAfterTheIdleTim
       "session 2 starts: the title, recorded into " + (dir / "visitor-000003.replay").string(),
       "session 2 ends: the title, 0:00:00, the program ended",
   };
+#ifndef __EMSCRIPTEN__
   EXPECT_EQ(LogLines(out), expected) << out;
+#endif
   EXPECT_EQ(NumberedRecordingPath("visitors", 12), "visitors-000012");
+}
+
+// A platform that waits between turns (the browser's) asks the play when its next key is due.
+TEST_F(GalleryTest, APlayTellsWhenItNeedsItsNextTurn) {
+  const fs::path dir = FreshDir("next_turn");
+  std::ofstream(dir / "show.replay") << "wait 100\npress a\nwait 50\n";
+  ASSERT_TRUE(CommandLine({"--play", (dir / "show.replay").string()}));
+  std::vector<int64_t> seen;
+  HeadlessReset({64, 48, 1000, 1});
+  HeadlessQueueWait(10);
+  HeadlessQueueAction([&] { seen.push_back(PlayMsToNextTurn()); });  // the key-down, at 101
+  HeadlessQueueWait(91);
+  HeadlessQueueAction([&] { seen.push_back(PlayMsToNextTurn()); });  // its key-up, the next turn
+  HeadlessQueueWait(30);
+  HeadlessQueueAction([&] { seen.push_back(PlayMsToNextTurn()); });  // the end: its last wait at 152
+  HeadlessQueueWait(100);
+  EXPECT_EQ(RunLive(), 0);
+  EXPECT_EQ(seen, (std::vector<int64_t>{91, 1, 21}));
+  EXPECT_EQ(PlayMsToNextTurn(), INT64_MAX);
 }
 
 TEST_F(GalleryTest, AKioskIgnoresEscapeCtrlSAndTheCloseCommandButEndsOnASignal) {
@@ -209,16 +242,18 @@ TEST_F(GalleryTest, AKioskIgnoresEscapeCtrlSAndTheCloseCommandButEndsOnASignal) 
     HeadlessQueueMessage(msg::kClose);
     HeadlessQueueWait(700);
     Terminate();
-    testing::internal::CaptureStdout();
-    const int code = RunLive();
-    const std::string out = testing::internal::GetCapturedStdout();
+    int code = 0;
+    [[maybe_unused]] const std::string out = Captured(&code);
+    SetSaveSettings({});
     EXPECT_EQ(code, 143);
     EXPECT_EQ(HeadlessTurns(), 1207u + 1);  // every turn ran: nothing ended it before the signal
     size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) files += entry.is_regular_file();
     EXPECT_EQ(files, saveDir ? 1u : 0u) << "--save-dir " << saveDir;
     const std::vector<std::string> log = {"session 1 starts: the title", "session 1 ends: the title, 0:00:01, the program ended"};
+#ifndef __EMSCRIPTEN__
     EXPECT_EQ(LogLines(out), log) << out;
+#endif
   }
   fs::current_path(before);
   // Without --kiosk, Escape ends the program, the log is silent.
@@ -227,9 +262,9 @@ TEST_F(GalleryTest, AKioskIgnoresEscapeCtrlSAndTheCloseCommandButEndsOnASignal) 
   HeadlessQueueWait(100);
   Press(27);
   HeadlessQueueWait(100);
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(RunLive(), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  int code = -1;
+  EXPECT_EQ(Captured(&code), "");
+  EXPECT_EQ(code, 0);
   EXPECT_EQ(HeadlessTurns(), 101u);
 }
 
