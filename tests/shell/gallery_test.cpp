@@ -129,7 +129,7 @@ TEST_F(GalleryTest, AVisitorTakesThePerformanceOverAndItComesBackAfterTheIdleTim
   const fs::path dir = FreshDir("attract");
   fs::create_directories(dir / "saves");
   std::ofstream(dir / "show.replay") << kPerformance;
-  std::ofstream(dir / "visitor-000001.replay") << "somebody's\n";  // never replaced
+  std::ofstream(dir / "visitor-000001.replay", std::ios::binary) << "somebody's\n";  // never replaced
   const std::string record = (dir / "visitor.replay").string();
   ASSERT_TRUE(CommandLine({"--attract", (dir / "show.replay").string(), "--idle", "2", "--kiosk", "--save-dir",
                            (dir / "saves").string(), "--record-session", record}));
