@@ -113,10 +113,7 @@ bool ReadOptionsFile(const std::string& path, std::vector<std::string>* args, st
   if (!ReadTextFile(path, &text, error)) return false;
   constexpr char kBlanks[] = " \t\r\f\v";
   int number = 0;
-  for (size_t start = 0; start < text.size();) {
-    const size_t newline = text.find('\n', start);
-    std::string line = text.substr(start, newline == std::string::npos ? std::string::npos : newline - start);
-    start = newline == std::string::npos ? text.size() : newline + 1;
+  for (std::string& line : TextLines(text)) {
     ++number;
     const size_t first = line.find_first_not_of(kBlanks);
     if (first == std::string::npos || line[first] == '#') continue;

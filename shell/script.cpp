@@ -147,10 +147,7 @@ std::optional<ScriptError> ParseScript(const std::string& source, std::vector<Sc
   using Kind = ScriptCommand::Kind;
   std::vector<ScriptCommand> out;
   int lineNumber = 0;
-  for (size_t start = 0; start < source.size();) {
-    const size_t newline = source.find('\n', start);
-    std::string line = source.substr(start, newline == std::string::npos ? std::string::npos : newline - start);
-    start = newline == std::string::npos ? source.size() : newline + 1;
+  for (std::string& line : TextLines(source)) {
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
@@ -245,6 +242,16 @@ std::optional<ScriptError> FindEmptyPngSnapshot(const std::vector<ScriptCommand>
                                    " (use .pbm)"};
   }
   return std::nullopt;
+}
+
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    const size_t newline = text.find('\n', start);
+    lines.push_back(text.substr(start, newline == std::string::npos ? std::string::npos : newline - start));
+    start = newline == std::string::npos ? text.size() : newline + 1;
+  }
+  return lines;
 }
 
 bool ReadTextFile(const std::string& path, std::string* text, std::string* error) {

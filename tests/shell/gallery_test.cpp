@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -18,53 +17,21 @@
 #include "shell/session_playing.h"
 #include "shell/session_recording.h"
 #include "shell/shell.h"
+#include "tests/shell/live_session.h"
 #include "tools/replay/replay_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+fs::path FreshDir(const std::string& name) { return ::FreshDir("gallery_test", name); }
 
-// The files of a directory, name -> bytes, in the order of their names (the export's tick).
-std::map<std::string, std::string> FilesIn(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir)) files[entry.path().filename().string()] = ReadFile(entry.path());
-  return files;
-}
-
-fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::path(testing::TempDir()) / "gallery_test" / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-void Press(uint32_t vk) {
-  HeadlessQueueKey(vk, true);
-  HeadlessQueueKey(vk, false);
-}
-void Ctrl(uint32_t vk) {
-  HeadlessQueueKey(17, true);
-  Press(vk);
-  HeadlessQueueKey(17, false);
-}
 // What SIGTERM does on a live platform.
 void Terminate() {
   HeadlessQueueAction([] { PlatformPostQuitMessage(143); });
 }
 
-bool CommandLine(std::vector<std::string> args) {
-  std::vector<const char*> argv = {"glyphorama"};
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  int code = 0;
-  return HandleCommandLine(int(argv.size()), argv.data(), &code);
-}
+bool CommandLine(const std::vector<std::string>& args) { return AnswerTo(args).starts; }
 
 // The kiosk's log lines without their time, which must lead them.
 [[maybe_unused]] std::vector<std::string> LogLines(const std::string& out) {
@@ -306,16 +273,12 @@ TEST_F(GalleryTest, OptionsFromAFileAreTheProgramsOwnArgumentsOnly) {
        "glyphorama: --record-session " + (dir / "gone" / "v.replay").string() + ": No such file or directory\n"},
   };
   for (const auto& row : rows) {
-    std::vector<const char*> argv = {"glyphorama"};
-    for (const std::string& arg : row.args) argv.push_back(arg.c_str());
-    int code = 0;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(HandleCommandLine(int(argv.size()), argv.data(), &code));
-    const std::string said = testing::internal::GetCapturedStderr();
+    const CommandLineAnswer answer = AnswerTo(row.args);
+    EXPECT_FALSE(answer.starts);
 #ifndef __EMSCRIPTEN__  // under Node the test cannot catch its own standard error
-    EXPECT_EQ(said, row.said);
+    EXPECT_EQ(answer.said, row.said);
 #endif
-    EXPECT_EQ(code, 2);
+    EXPECT_EQ(answer.code, 2);
     EXPECT_FALSE(Playing());
   }
   EXPECT_FALSE(fs::exists(dir / "touched"));

@@ -14,27 +14,11 @@ set -euo pipefail
 program=$(realpath "$1")
 replay=$(realpath "$2")
 work=$3
+source "$(dirname "$0")/program_window.sh"  # start, finish
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
 
 app=
 fail() { echo "gallery: $*" >&2; [ -n "$app" ] && kill -KILL "$app" 2>/dev/null; exit 1; }
-
-start() {
-  "$program" "$@" > stdout.txt 2> stderr.txt &
-  app=$!
-  for _ in $(seq 100); do xdotool search --pid "$app" --name Glyphorama >/dev/null 2>&1 && return; sleep 0.1; done
-  fail "no window appeared"
-}
-
-# Waits at most 10 s for the program to end with exit code $1.
-finish() {
-  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$app" 2>/dev/null && fail "still running 10 s later"
-  local code=0
-  wait "$app" || code=$?
-  app=
-  [ "$code" -eq "$1" ] || fail "exit code $code, not $1: $(cat stderr.txt)"
-}
 
 screen() { xwd -root -silent | md5sum; }
 
