@@ -14,6 +14,16 @@
 // turning every millisecond as a live one does. It fails when the heap in use, taken as each
 // round starts again from the title, grows from the first restart to the last.
 //   soak --loop [--hours H] [--size WxH]
+//
+// With --attract it is a gallery's week instead (168 hours unless --hours): glyphorama --attract
+// SCRIPT --record-session FILE through the real command line, the performance playing for 20 to
+// 40 minutes at a time between visitors, each of whom wakes it, types and pastes into three
+// pieces for a few minutes and walks away, the performance coming back 90 s later. It fails when
+// the heap in use or the files open, taken as the performance starts again after a visitor, grow
+// from the second visitor to the last (the first warms the caches), or when a visitor's session
+// is missing or was not recorded into a file of its own.
+//   soak --attract [--hours H] [--size WxH]
+#include <dirent.h>
 #include <malloc.h>
 
 #include <cstdio>
@@ -182,19 +192,106 @@ int LoopSoak(double hours, const HeadlessConfig& config) {
   return code == 0 && failures == 0 ? 0 : 1;
 }
 
+// The files this process has open.
+size_t OpenFiles() {
+  size_t count = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (readdir(dir)) ++count;
+    closedir(dir);
+  }
+  return count;
+}
+
+// A gallery's week: the performance between visitors, each visitor recorded, the heap and the
+// open files taken at the first picture of the performance after every visitor.
+int AttractSoak(double hours, const HeadlessConfig& config) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "glyphorama-soak-attract";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string show = (dir / "show.replay").string(), record = (dir / "visitor.replay").string();
+  std::ofstream(show, std::ios::binary) << PerformanceScript("pasted words\\r\\n\\xE9\\t42 times ");
+  const char* argv[] = {"glyphorama", "--attract", show.c_str(), "--idle", "90", "--record-session", record.c_str()};
+  int code = 0;
+  if (!HandleCommandLine(7, argv, &code)) return 1;
+  HeadlessReset(config);
+  const uint64_t totalMs = uint64_t(hours * 3600000.0);
+  uint64_t restartsSeen = 0, visitors = 0, returns = 0;
+  bool visiting = false;
+  size_t heapAtFirst = 0, heapAtLast = 0, filesAtFirst = 0, filesAtLast = 0;
+  // Taken where the performance starts again after a visitor, at the same place of the queue.
+  HeadlessOnPresent([&](const Bitmap&, uint64_t) {
+    if (PlayRestarts() == restartsSeen) return;
+    restartsSeen = PlayRestarts();
+    if (!visiting) return;
+    visiting = false;
+    heapAtLast = HeapInUse();
+    filesAtLast = OpenFiles();
+    // The first visitor warms what lives on (caches, the recorder's buffer): from the second on.
+    if (++returns == 2) heapAtFirst = heapAtLast, filesAtFirst = filesAtLast;
+  });
+  const std::string paste = "Hello there. The quick brown fox, 42 times!\r\n\xE9\t";
+  std::function<void()> visit = [&] {
+    if (PlatformTickCount() >= totalMs) return HeadlessQueueClose();
+    Pass(kMinute * (20 + uint32_t(visitors * 7 % 21)));  // the performance, nobody there
+    ++visitors;
+    Press('A');  // a visitor's first key
+    HeadlessQueueAction([&] { visiting = true; });
+    Pass(1000);
+    for (const char digit : {char('1' + visitors % 9), '0', '9'}) {
+      Press(uint32_t(digit));
+      Pass(1000);
+      for (int i = 0; i < 3; ++i) {
+        for (uint32_t vk : {uint32_t('A'), uint32_t('B'), 32u, 37u, 38u, 13u, 8u, uint32_t('C')}) {
+          Press(vk);
+          Pass(150);
+        }
+      }
+      Paste(paste);
+      Pass(20000);
+    }
+    Pass(91000);  // walked away: the performance is back after 90 s
+    HeadlessQueueAction(visit);
+  };
+  visit();
+  code = RunProgram();
+  HeadlessOnPresent(nullptr);
+  size_t recordings = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) recordings += entry.path().filename().string().rfind("visitor-", 0) == 0;
+  std::printf("soak --attract: %.2f hours of program time, %llu visitors, %zu recordings, the performance started %llu times, %u loop turns\n",
+              double(PlatformTickCount()) / 3600000.0, (unsigned long long)visitors, recordings,
+              (unsigned long long)restartsSeen + 1, HeadlessTurns());
+  std::printf("soak --attract: heap in use after the second visitor %zu bytes, after the last %zu bytes; files open %zu and %zu; peak resident %zu kB\n",
+              heapAtFirst, heapAtLast, filesAtFirst, filesAtLast, PeakResidentKb());
+  fs::remove_all(dir);
+  int failures = 0;
+  if (returns < 3 || recordings != visitors) {
+    std::fprintf(stderr, "soak --attract: %llu visitors, %zu recordings\n", (unsigned long long)visitors, recordings);
+    ++failures;
+  }
+  if (heapAtLast > heapAtFirst + kAllocatorSlack || filesAtLast > filesAtFirst) {
+    std::fprintf(stderr, "soak --attract: the heap grew by %lld bytes, the files open by %lld\n",
+                 (long long)heapAtLast - (long long)heapAtFirst, (long long)filesAtLast - (long long)filesAtFirst);
+    ++failures;
+  }
+  return code == 0 && failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   double hours = 24;
   HeadlessConfig config{96, 72, 0};
-  bool loop = false;
+  bool loop = false, attract = false, hoursGiven = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--loop")) loop = true;
+    if (!std::strcmp(argv[i], "--attract")) attract = true;
     if (i + 1 >= argc) break;
-    if (!std::strcmp(argv[i], "--hours")) hours = std::atof(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--hours")) hours = std::atof(argv[i + 1]), hoursGiven = true;
     if (!std::strcmp(argv[i], "--size")) std::sscanf(argv[i + 1], "%dx%d", &config.width, &config.height);
   }
   if (loop) return LoopSoak(hours, config);
+  if (attract) return AttractSoak(hoursGiven ? hours : 168, config);
   HeadlessReset(config);
   Soak soak;
   soak.totalMs = uint64_t(hours * 3600000.0);

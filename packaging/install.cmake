@@ -1,5 +1,6 @@
 # Installing and packaging. `cmake --install` puts glyphorama and glyphorama-replay in bin/ and,
-# on Linux, the desktop entry, the icon and the manual pages where a desktop and man find them;
+# on Linux, the desktop entry, the icon and the manual pages where a desktop and man find them,
+# the kiosk's systemd user service where systemd finds it, and its example options in the docs;
 # CPack makes a .deb on Linux (its dependencies read from the programs' libraries) and for
 # Windows a .zip of the programs and a short readme, side by side in one folder.
 include(GNUInstallDirs)
@@ -17,6 +18,15 @@ if(NOT WIN32)
   set(packaging ${CMAKE_CURRENT_LIST_DIR})
   install(FILES ${packaging}/glyphorama.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${packaging}/glyphorama.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+  # The kiosk's service names the program where this install puts it: made when installing, for
+  # the prefix of the install (/usr in the .deb, /usr/local by default).
+  set(service ${CMAKE_BINARY_DIR}/systemd/glyphorama-kiosk.service)
+  install(CODE "
+    set(GLYPHORAMA_BINARY \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/glyphorama\")
+    configure_file(\"${packaging}/glyphorama-kiosk.service.in\" \"${service}\" @ONLY)")
+  install(FILES ${service} DESTINATION lib/systemd/user)
+  install(FILES ${packaging}/kiosk.options DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   # The manual pages, compressed as Debian keeps them (-n: no name or time inside, so the same
   # page gives the same bytes).

@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "shell/gallery.h"
 #include "shell/saving.h"
+#include "shell/script.h"
 #include "shell/session_playing.h"
 #include "shell/session_recording.h"
 
@@ -17,6 +20,7 @@ namespace {
 
 constexpr char kHelp[] = R"(usage: glyphorama [--save-dir DIR] [--svg] [--display N] [--window WxH]
                   [--record-session FILE] [--play FILE [--loop]]
+                  [--attract FILE [--idle SECONDS]] [--kiosk] [--options FILE]
        glyphorama --help | --version
 
 Glyphorama is interactive typographic art: it takes the whole screen, and what you type becomes
@@ -53,6 +57,19 @@ Options:
                   by hand) on the screen at its own pace, then quit. The keyboard does nothing
                   but quit with Escape; the script's clipboard lines are its pastes' text
   --loop          with --play: whenever the performance ends, start it again from the title
+  --attract FILE  for a gallery: play the performance of FILE again and again until a visitor
+                  types; the first key starts the program afresh from the title, every key
+                  live; after --idle seconds without a key the performance plays again. With
+                  --record-session FILE each visitor's session is recorded into a numbered file
+                  of its own (FILE-000001.replay, ...)
+  --idle SECONDS  with --attract: the seconds without a key (1 to 86400, 90 if not given) after
+                  which a visitor's session ends
+  --kiosk         for an unattended screen: Escape and the window's close command do nothing,
+                  Ctrl+S saves nothing (unless --save-dir is given), the screen is kept from
+                  sleeping; a line on standard output at every start and end of a visitor's
+                  session and of the performance's loop. SIGTERM and SIGINT still end it
+  --options FILE  take options from FILE, one a line ("--idle 120"; the rest of the line is the
+                  option's value, spaces and all; # starts a comment), as if given here
   --help          print this and exit
   --version       print the version and exit
 
@@ -88,17 +105,53 @@ bool Refuse(const std::string& message, int* exitCode) {
   return false;
 }
 
+// The options of an options file, one a line: the option, then after blanks the rest of the
+// line as its value. Only ever the program's own arguments: nothing is run, expanded or put in
+// the environment. False with the reason when the file cannot be read or a line is no option.
+bool ReadOptionsFile(const std::string& path, std::vector<std::string>* args, std::string* error) {
+  std::string text;
+  if (!ReadTextFile(path, &text, error)) return false;
+  constexpr char kBlanks[] = " \t\r\f\v";
+  int number = 0;
+  for (std::string& line : TextLines(text)) {
+    ++number;
+    const size_t first = line.find_first_not_of(kBlanks);
+    if (first == std::string::npos || line[first] == '#') continue;
+    line = line.substr(first, line.find_last_not_of(kBlanks) + 1 - first);
+    const size_t blank = line.find_first_of(kBlanks);
+    const std::string option = line.substr(0, blank);
+    if (option.size() < 3 || option.compare(0, 2, "--") != 0 || option == "--options")
+      return *error = path + ":" + std::to_string(number) + ": not an option of the program: " + option, false;
+    args->push_back(option);
+    if (blank != std::string::npos) args->push_back(line.substr(line.find_first_not_of(kBlanks, blank)));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool HandleCommandLine(int argc, const char* const* argv, int* exitCode) {
   SaveSettings save;
   ScreenSettings chosen;
-  std::string recordPath, playPath;
-  bool loop = false;
+  GallerySettings gallery;
+  std::string recordPath, playPath, attractPath;
+  bool loop = false, idleGiven = false;
+  // The arguments, with the options of an options file in its place.
+  std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+    if (std::string(argv[i]) != "--options") {
+      args.push_back(argv[i]);
+      continue;
+    }
+    if (i + 1 >= argc || !*argv[i + 1]) return Refuse("--options needs a file (see --help)", exitCode);
+    std::string error;
+    if (!ReadOptionsFile(argv[++i], &args, &error)) return Refuse(error, exitCode);
+  }
+  const size_t count = args.size();
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& arg = args[i];
     // The value of an option: the next argument, not empty.
-    auto value = [&]() -> const char* { return i + 1 < argc && *argv[i + 1] ? argv[++i] : nullptr; };
+    auto value = [&]() -> const char* { return i + 1 < count && !args[i + 1].empty() ? args[++i].c_str() : nullptr; };
     if (arg == "--help" || arg == "-h") {
       std::fputs(kHelp, stdout);
       *exitCode = 0;
@@ -136,15 +189,40 @@ bool HandleCommandLine(int argc, const char* const* argv, int* exitCode) {
       playPath = v;
     } else if (arg == "--loop") {
       loop = true;
+    } else if (arg == "--attract") {
+      const char* v = value();
+      if (!v) return Refuse("--attract needs a script (see --help)", exitCode);
+      attractPath = v;
+    } else if (arg == "--idle") {
+      const char* v = value();
+      if (!v || !ParseNumber(v, 1, kMaxIdleSeconds, &gallery.idleSeconds))
+        return Refuse("--idle needs a number of seconds from 1 to " + std::to_string(kMaxIdleSeconds) + " (see --help)",
+                      exitCode);
+      idleGiven = true;
+    } else if (arg == "--kiosk") {
+      gallery.kiosk = true;
     } else {
       return Refuse("unknown " + std::string(arg.size() > 1 && arg[0] == '-' ? "option " : "argument ") + arg +
                         " (see --help)",
                     exitCode);
     }
   }
+  if (!attractPath.empty() && !playPath.empty())
+    return Refuse("--attract and --play both play a performance: give one of them", exitCode);
   if (loop && playPath.empty()) return Refuse("--loop plays again what --play plays: give --play FILE", exitCode);
   if (loop && !recordPath.empty())
     return Refuse("--record-session cannot record a --loop: a script cannot start the program again", exitCode);
+  if (idleGiven && attractPath.empty())
+    return Refuse("--idle is how long a visitor's session waits for a key: give --attract FILE", exitCode);
+  if (!attractPath.empty() && !recordPath.empty()) {
+    // Each visitor's session gets a numbered file when it starts: its folder must be there now.
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(recordPath).parent_path();
+    if (std::filesystem::is_directory(recordPath, error))
+      return Refuse("--record-session " + recordPath + ": " + std::strerror(EISDIR), exitCode);
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+      return Refuse("--record-session " + recordPath + ": " + std::strerror(ENOENT), exitCode);
+  }
   if (!save.directory.empty()) {
     // Made now, so that a directory that cannot be had is told before the screen is taken.
     std::error_code error;
@@ -157,11 +235,18 @@ bool HandleCommandLine(int argc, const char* const* argv, int* exitCode) {
   std::string error;
   StopPlaying();
   if (!playPath.empty() && !LoadPlay(playPath, loop, &error)) return Refuse(error, exitCode);
+  if (!attractPath.empty() && !LoadPlay(attractPath, true, &error)) return Refuse(error, exitCode);
   // Last, so that nothing refused leaves a file behind.
-  if (!recordPath.empty() && !OpenSessionRecording(recordPath, &error)) {
+  if (attractPath.empty() && !recordPath.empty() && !OpenSessionRecording(recordPath, &error)) {
     StopPlaying();
     return Refuse("--record-session " + recordPath + ": " + error, exitCode);
   }
+  gallery.attract = !attractPath.empty();
+  gallery.performance = gallery.attract ? attractPath : playPath;
+  if (gallery.attract) gallery.recordPath = recordPath;
+  // A kiosk's visitors cannot fill the disk: it saves only where the operator says it may.
+  gallery.saving = !gallery.kiosk || !save.directory.empty();
+  SetGallerySettings(gallery);
   SetSaveSettings(save);
   screen = chosen;
   return true;

@@ -1,6 +1,7 @@
 // The program's command line: --help, --version, where and how Ctrl+S saves, the screen it
-// shows on, and a performance recorded (--record-session) or played (--play). Parsed before the
-// window opens, so a mistyped option never starts the full-screen program.
+// shows on, a performance recorded (--record-session) or played (--play), the gallery's attract
+// loop (--attract, --idle) and kiosk (--kiosk), and options read from a file (--options). Parsed
+// before the window opens, so a mistyped option never starts the full-screen program.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pieces/piece_factory.h"
+#include "shell/gallery.h"
 #include "shell/saving.h"
 #include "shell/session_playing.h"
 #include "shell/session_recording.h"
@@ -77,7 +78,7 @@ void KeyEvent(uint32_t virtualKey, int32_t down) {
     return;
   }
   if (virtualKey == kVkEscape) {
-    PlatformPostQuitMessage(0);
+    if (!Kiosk()) PlatformPostQuitMessage(0);
     return;
   }
   if (!down) return;
@@ -85,7 +86,7 @@ void KeyEvent(uint32_t virtualKey, int32_t down) {
   const uint8_t low = uint8_t(virtualKey);
   const uint8_t code = shell.shiftDown ? TranslateShifted(low) : TranslateUnshifted(low);
   if (shell.ctrlDown && code == 's') {
-    SaveFrame();
+    if (SavingAllowed()) SaveFrame();
     return;
   }
   if (shell.ctrlDown && code == 'v') {

@@ -1,8 +1,12 @@
 #include "shell/script.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <map>
-#include <sstream>
+#include <system_error>
 
 namespace {
 
@@ -57,10 +61,15 @@ bool ParseNumber(const std::string& word, int64_t low, int64_t high, int64_t* va
   return result.ec == std::errc() && result.ptr == end && !word.empty() && *value >= low && *value <= high;
 }
 
+// The words of the text, between blanks (space, tab, line breaks, vertical tab, form feed).
 std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
+  constexpr char kBlanks[] = " \t\n\v\f\r";
   std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
+  for (size_t start = text.find_first_not_of(kBlanks); start != std::string::npos;) {
+    const size_t end = text.find_first_of(kBlanks, start);
+    words.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? end : text.find_first_not_of(kBlanks, end);
+  }
   return words;
 }
 
@@ -137,9 +146,8 @@ bool DecodeEscapes(const std::string& text, std::string* out) {
 std::optional<ScriptError> ParseScript(const std::string& source, std::vector<ScriptCommand>* commands) {
   using Kind = ScriptCommand::Kind;
   std::vector<ScriptCommand> out;
-  std::istringstream in(source);
   int lineNumber = 0;
-  for (std::string line; std::getline(in, line);) {
+  for (std::string& line : TextLines(source)) {
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
@@ -234,4 +242,29 @@ std::optional<ScriptError> FindEmptyPngSnapshot(const std::vector<ScriptCommand>
                                    " (use .pbm)"};
   }
   return std::nullopt;
+}
+
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    const size_t newline = text.find('\n', start);
+    lines.push_back(text.substr(start, newline == std::string::npos ? std::string::npos : newline - start));
+    start = newline == std::string::npos ? text.size() : newline + 1;
+  }
+  return lines;
+}
+
+bool ReadTextFile(const std::string& path, std::string* text, std::string* error) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) return *error = path + ": " + std::strerror(EISDIR), false;
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return *error = "cannot read " + path + ": " + std::strerror(errno ? errno : EIO), false;
+  text->clear();
+  char buffer[65536];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text->append(buffer, n);
+  const bool read = !std::ferror(file);
+  std::fclose(file);
+  if (!read) return *error = "cannot read " + path + ": " + std::strerror(EIO), false;
+  return true;
 }

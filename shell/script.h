@@ -48,3 +48,9 @@ std::string EncodeEscapes(const std::string& text);
 
 // The name a script gives a virtual-key code: its key name (a, 0, shift, f1, ;, ...), or vkN.
 std::string KeyNameForCode(int code);
+
+// The lines of a text, split at line feeds; a last line feed ends the last line.
+std::vector<std::string> TextLines(const std::string& text);
+// The whole text of a script or an options file; false with the reason in one line ("cannot read
+// FILE: ...", "FILE: Is a directory").
+bool ReadTextFile(const std::string& path, std::string* text, std::string* error);

@@ -1,17 +1,10 @@
 #include "shell/session_playing.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <optional>
-#include <sstream>
-#include <system_error>
 #include <vector>
 
-#include "pieces/piece_factory.h"
-#include "shell/keyboard.h"
 #include "shell/script.h"
 #include "shell/shell.h"
 
@@ -24,6 +17,7 @@ constexpr uint32_t kVkEscape = 27;
 struct Player {
   bool loaded = false;
   bool loop = false;
+  bool paused = false;  // a visitor's session stands in for the performance (--attract)
   std::vector<ScriptCommand> commands;  // up to the end or the first Escape
   // Where the script stands: the next command, the turns of a wait already passed, and the
   // script's tick (milliseconds from its start, as the replay's clock) of the last turn passed.
@@ -111,12 +105,11 @@ void Advance(int64_t now, bool takeNextTurn, PlatformMessage* message) {
   }
 }
 
+bool Active() { return player.loaded && !player.paused; }
+
 // The script starts again from its first line, the program from the title.
 void Restart(uint32_t now) {
-  shell.currentPiece.reset();
-  SetNextPiece(CreateTitlePiece());
-  shell.pieceClock = shell.frameClock = now;
-  ResetKeyboard();
+  StartAfresh(now);
   player.next = 0;
   player.waitTurnsDone = 0;
   player.scriptTick = 0;
@@ -129,15 +122,10 @@ void Restart(uint32_t now) {
 }  // namespace
 
 bool LoadPlay(const std::string& path, bool loop, std::string* error) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) return *error = path + ": " + std::strerror(EISDIR), false;
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) return *error = "cannot read " + path + ": " + std::strerror(errno ? errno : EIO), false;
+  std::string text;
+  if (!ReadTextFile(path, &text, error)) return false;
   std::vector<ScriptCommand> commands;
-  if (auto parseError = ParseScript(text.str(), &commands))
+  if (auto parseError = ParseScript(text, &commands))
     return *error = path + ":" + std::to_string(parseError->line) + ": " + parseError->message, false;
   int escapeLine;
   const size_t run = CommandsRun(commands, &escapeLine);
@@ -151,17 +139,17 @@ bool LoadPlay(const std::string& path, bool loop, std::string* error) {
   return true;
 }
 
-bool Playing() { return player.loaded; }
+bool Playing() { return Active(); }
 
 void PlayStart(uint32_t startTick) {
-  if (!player.loaded) return;
+  if (!Active()) return;
   player.liveAnchor = startTick;
   player.scriptAnchor = 0;
   player.restarts = 0;
 }
 
 void PlayTurn(PlatformMessage* message) {
-  if (!player.loaded) return;
+  if (!Active()) return;
   if (IsRealInput(*message)) *message = {message->window, msg::kPaint, 0, 0};
   const uint32_t now = PlatformTickCount();
   player.turnStart = now;
@@ -170,6 +158,19 @@ void PlayTurn(PlatformMessage* message) {
   // A switch runs at the start of this turn; the replay runs it in the script's next turn.
   const bool switching = shell.nextPiece && shell.currentPiece;
   Advance(player.turnScriptNow, switching, message);
+}
+
+int64_t PlayMsToNextTurn() {
+  if (!Active()) return INT64_MAX;
+  // The script's tick at which its next message, or its end, needs a turn.
+  int64_t due = player.scriptTick;
+  for (size_t i = player.next; i < player.commands.size(); ++i) {
+    const ScriptCommand& c = player.commands[i];
+    if (c.kind == Kind::Stall) due += c.a;
+    if (c.kind == Kind::Wait) due += c.a - (i == player.next ? player.waitTurnsDone : 0);
+    if (TakesTurn(c) && c.kind != Kind::Wait) return due + 1 - player.scriptAnchor - int64_t(uint32_t(PlatformTickCount() - player.liveAnchor));
+  }
+  return due - player.scriptAnchor - int64_t(uint32_t(PlatformTickCount() - player.liveAnchor));
 }
 
 bool PlayClipboardText(std::string* text) {
@@ -183,7 +184,7 @@ void PlayBusyWait(int32_t ms) {
 }
 
 void PlayTurnEnd() {
-  if (!player.loaded) return;
+  if (!Active()) return;
   const uint32_t end = PlatformTickCount();
   if (player.spins) {
     // The slide took its live time; the script's clock stood still for what the replay's spins
@@ -199,6 +200,14 @@ void PlayTurnEnd() {
     Restart(end);
   else
     PlatformPostQuitMessage(0);
+}
+
+void PausePlaying() { player.paused = player.loaded; }
+
+void ResumePlaying(uint32_t startTick) {
+  if (!player.loaded) return;
+  player.paused = false;
+  Restart(startTick);
 }
 
 void StopPlaying() { player = Player(); }

@@ -32,6 +32,9 @@ void PlayStart(uint32_t startTick);
 // A turn's message, as fetched: real input that is not the performance's becomes a turn without
 // input, and a script message that is due takes the place of a turn without input.
 void PlayTurn(PlatformMessage* message);
+// Milliseconds until the script needs a turn for its next message or its end (0 or less: at
+// once), for a platform that waits between turns; INT64_MAX when nothing is played.
+int64_t PlayMsToNextTurn();
 // The clipboard of a paste in a play: the text of the script's last clipboard line before it;
 // false before any.
 bool PlayClipboardText(std::string* text);
@@ -40,6 +43,11 @@ void PlayBusyWait(int32_t ms);
 // The turn has ended: the script's clock follows a switch's slide; at the script's end the
 // program quits or starts again.
 void PlayTurnEnd();
+// A visitor takes over (--attract): the script is kept but plays no more, and Playing() is false.
+void PausePlaying();
+// The visitor has gone: the script plays again from its start, the program from the title, as
+// the program started at startTick.
+void ResumePlaying(uint32_t startTick);
 // The program ends: the script forgotten.
 void StopPlaying();
 // Times the script has started again (--loop) since PlayStart.

@@ -2,6 +2,7 @@
 
 #include "pieces/piece_factory.h"
 #include "render/surface.h"
+#include "shell/gallery.h"
 #include "shell/keyboard.h"
 #include "shell/session_playing.h"
 #include "shell/session_recording.h"
@@ -24,6 +25,13 @@ int32_t ElapsedMs() { return int32_t(PlatformTickCount() - shell.pieceClock); }
 
 void SetNextPiece(std::unique_ptr<Piece> piece) { shell.nextPiece = std::move(piece); }
 
+void StartAfresh(uint32_t startTick) {
+  shell.currentPiece.reset();
+  SetNextPiece(CreateTitlePiece());
+  shell.pieceClock = shell.frameClock = startTick;
+  ResetKeyboard();
+}
+
 void FrameTick() {
   ClearSurface();
   if (shell.currentPiece) shell.currentPiece->Draw();
@@ -37,6 +45,9 @@ void PresentSurface() {
 intptr_t WindowProc(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   Piece* piece = shell.currentPiece.get();
   switch (message) {
+    case msg::kClose:
+      // A kiosk outlives the window's close command (Alt+F4): a signal ends it.
+      return CloseEnds() ? PlatformDefaultWindowProc(window, message, wParam, lParam) : 0;
     case msg::kDestroy:
       PlatformPostQuitMessage(0);
       return 0;
@@ -88,8 +99,10 @@ int RunProgram() {
   // A performance recorded or played starts with the loop.
   RecordStart(shell.pieceClock);
   PlayStart(shell.pieceClock);
+  GalleryStart(shell.pieceClock);
   PlatformMessage message = {};
   while (PlatformGetMessage(&message)) {
+    GalleryTurn(&message);
     PlayTurn(&message);
     RecordTurn(message);
     RunTransition();
@@ -104,6 +117,7 @@ int RunProgram() {
     PlayTurnEnd();
   }
 
+  GalleryEnd();
   shell.currentPiece.reset();
   shell.nextPiece.reset();
   PlatformRestoreDisplay();

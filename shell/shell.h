@@ -28,6 +28,9 @@ extern ShellState shell;
 int RunProgram();
 intptr_t WindowProc(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 void SetNextPiece(std::unique_ptr<Piece> piece);
+// The program as just started at startTick: the piece destroyed, the title next (installed at
+// the next turn, without a slide), the clocks set, the keys released.
+void StartAfresh(uint32_t startTick);
 // Clear, draw the current piece, present.
 void FrameTick();
 // One block copy of the surface to the main window; nothing before the renderer is built.

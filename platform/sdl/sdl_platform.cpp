@@ -4,6 +4,9 @@
 // display (SDL's numbering); --window WxH makes it a normal resizable window of that size, where
 // the cursor is hidden while over it and never moved.
 //
+// Under --kiosk SDL keeps the screen saver and the display's sleep away while the window is up,
+// whatever the environment asks.
+//
 // The tick count is the system's millisecond clock. While a performance is recorded or played it
 // is a TurnClock (platform/turn_clock.h) instead: it holds still within a turn and moves on by at
 // least 1 ms a turn, as the replay's clock does, so a recorded session replays exactly.
@@ -33,6 +36,7 @@
 #include "platform/turn_clock.h"
 #include "render/raster/raster.h"
 #include "shell/command_line.h"
+#include "shell/gallery.h"
 #include "shell/session_playing.h"
 #include "shell/session_recording.h"
 #include "shell/shell.h"
@@ -276,7 +280,12 @@ int main(int argc, char** argv) {
   if (int code; !HandleCommandLine(argc, argv, &code)) return code;
   // The window's own framebuffer (shared memory on X11), not a software-rendered GL texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A kiosk keeps the screen saver and the display's sleep away whatever the environment says
+  // (SDL_VIDEO_ALLOW_SCREENSAVER): SDL suspends them while the window is up.
+  const bool kiosk = Kiosk();
+  if (kiosk) SDL_SetHintWithPriority(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0", SDL_HINT_OVERRIDE);
   if (!OpenDisplay()) return 1;  // said why on stderr
+  if (kiosk) SDL_DisableScreenSaver();
   if (!ChooseScreen(CommandLineScreen())) {
     SDL_Quit();
     return 2;

@@ -136,6 +136,50 @@ mergeInto(LibraryManager.library, {
     note.hidden = !ended;
   },
 
+  // The gallery's options of the page's address: ?attract=NAME.replay&idle=SECONDS&kiosk. The
+  // performance must be a plain file name beside the page (fetched from this site only, never
+  // through a redirect); it is written into the page's files for the program to play.
+  web_gallery_options__deps: ['$FS'],
+  web_gallery_options: function(path, pathSize, idle, idleSize, kiosk, error, errorSize) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      var query = new URLSearchParams(location.search);
+      var name = query.get('attract'), seconds = query.get('idle'), unattended = query.get('kiosk');
+      HEAP32[kiosk >> 2] = unattended !== null && unattended !== '0' && unattended !== 'false' ? 1 : 0;
+      function refuse(reason) {
+        stringToUTF8(reason, error, errorSize);
+        wakeUp(-1);
+      }
+      if (seconds !== null) {
+        if (name === null) return refuse('idle=' + seconds + ' goes with attract=NAME.replay');
+        if (!/^[0-9]{1,5}$/.test(seconds) || +seconds < 1 || +seconds > 86400)
+          return refuse('idle=' + seconds + ': a number of seconds from 1 to 86400');
+        stringToUTF8(seconds, idle, idleSize);
+      }
+      if (name === null) return wakeUp(0);
+      if (name.length > 200 || !/^[A-Za-z0-9_][A-Za-z0-9._-]*\.replay$/.test(name))
+        return refuse('attract=' + name + ': only the name of a .replay file beside this page');
+      fetch(name, {redirect: 'error', credentials: 'same-origin', cache: 'no-cache'}).then(function(response) {
+        if (!response.ok) throw new Error('the site answers ' + response.status);
+        if (new URL(response.url).origin !== location.origin) throw new Error('not from this site');
+        return response.arrayBuffer();
+      }).then(function(bytes) {
+        var file = '/gallery/' + name;
+        if (!FS.analyzePath('/gallery').exists) FS.mkdir('/gallery');
+        FS.writeFile(file, new Uint8Array(bytes));
+        stringToUTF8(file, path, pathSize);
+        wakeUp(1);
+      }).catch(function(e) {
+        refuse('cannot load ' + name + ': ' + e.message);
+      });
+    });
+  },
+
+  // The note over the page, saying why the program did not start.
+  web_show_refusal: function(reason) {
+    document.getElementById('hint').textContent = 'Glyphorama cannot start as this address asks: ' + UTF8ToString(reason);
+    document.getElementById('note').hidden = false;
+  },
+
   // Hands a file to the user as a download.
   web_download: function(name, bytes, size) {
     var blob = new Blob([HEAPU8.slice(bytes, bytes + size)], {type: 'application/octet-stream'});

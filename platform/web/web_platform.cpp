@@ -31,7 +31,9 @@
 #include "shell/platform.h"
 #include "platform/web/web_keys.h"
 #include "render/raster/raster.h"
+#include "shell/command_line.h"
 #include "shell/saving.h"
+#include "shell/session_playing.h"
 #include "shell/shell.h"
 
 // The page's glue (web_library.js).
@@ -47,6 +49,12 @@ void web_wake();                                  // ends a wait that input may 
 void web_wait_for_paint();                        // yields until the browser has painted
 void web_show_note(int32_t ended);
 void web_download(const char* name, const uint8_t* bytes, size_t size);
+// The gallery's options of the page's address (?attract=NAME.replay&idle=SECONDS&kiosk), the
+// performance fetched from beside the page into the page's files (its path into `path`): 1, or
+// 0 when the address asks for none, or -1 with the reason in `error`. Yields to the browser.
+int32_t web_gallery_options(char* path, int32_t pathSize, char* idle, int32_t idleSize, int32_t* kiosk, char* error,
+                            int32_t errorSize);
+void web_show_refusal(const char* reason);
 }
 
 struct PlatformWindow {
@@ -233,8 +241,44 @@ void ChangedColumns(const Bitmap& surface, const Bitmap& shown, int32_t firstRow
 int32_t IdleWaitMs() {
   if (shell.nextPiece) return 0;
   int32_t ms = int32_t(shell.frameClock + kFrameMs - PlatformTickCount());
+  // A performance's next key comes in its own turn, when it is due.
+  ms = int32_t(std::min<int64_t>(ms, std::max<int64_t>(PlayMsToNextTurn(), 0)));
   if (web.heldPaste) ms = std::min(ms, int32_t(web.heldSince + kPasteWaitMs - emscripten_get_now()) + 1);
   return std::clamp(ms, 0, int32_t(kFrameMs));
+}
+
+// The gallery's command line from the page's address: --attract, --idle and --kiosk with the
+// values the page checked, each one argument, nothing else. False when the address was refused
+// (said on the page).
+bool GalleryArguments(std::vector<std::string>* args) {
+  char path[512] = "", idle[16] = "", error[512] = "";
+  int32_t kiosk = 0;
+  if (web_gallery_options(path, sizeof path, idle, sizeof idle, &kiosk, error, sizeof error) < 0) {
+    std::fprintf(stderr, "glyphorama: %s\n", error);
+    web_show_refusal(error);
+    return false;
+  }
+  std::string unplayable;
+  if (*path && !LoadPlay(path, true, &unplayable)) {
+    std::fprintf(stderr, "glyphorama: %s\n", unplayable.c_str());
+    web_show_refusal(unplayable.c_str());
+    return false;
+  }
+  StopPlaying();
+  if (*path) args->insert(args->end(), {"--attract", path});
+  if (*idle) args->insert(args->end(), {"--idle", idle});
+  if (kiosk) args->push_back("--kiosk");
+  return true;
+}
+
+// Applies the gallery's options for a run of the program, as the desktop's command line does.
+bool ApplyGallery(const std::vector<std::string>& args) {
+  std::vector<const char*> argv = {"glyphorama"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  int code = 0;
+  const bool applied = HandleCommandLine(int(argv.size()), argv.data(), &code);
+  SetSaveSettings({kSaveDirectory, false, "glyphorama"});
+  return applied;
 }
 
 void ResetSession() {
@@ -408,6 +452,8 @@ int main() {
   std::filesystem::create_directories(kSaveDirectory, error);
   SetSaveSettings({kSaveDirectory, false, "glyphorama"});
   web_start_page();
+  std::vector<std::string> gallery;
+  if (!GalleryArguments(&gallery)) return 0;
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, OnKey);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, OnBlur);
@@ -416,6 +462,7 @@ int main() {
   emscripten_set_mouseup_callback("#screen", nullptr, true, OnMouse);
   for (;;) {
     ResetSession();
+    if (!ApplyGallery(gallery)) return 0;  // said in the console
     web.running = true;
     web_show_note(0);
     RunProgram();

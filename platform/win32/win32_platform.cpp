@@ -39,6 +39,7 @@
 #include "platform/win32/resource_ids.h"
 #include "render/raster/raster.h"
 #include "shell/command_line.h"
+#include "shell/gallery.h"
 #include "shell/session_playing.h"
 #include "shell/session_recording.h"
 #include "shell/shell.h"
@@ -56,6 +57,9 @@ HINSTANCE instance = nullptr;
 int showCommand = SW_SHOWNORMAL;
 PlatformWindow mainWin32Window;
 MSG fetched = {};  // the message of this turn, with the time and cursor position it came with
+
+// --kiosk: the screen saver and the display's sleep are kept away while the program runs.
+bool kiosk = false;
 
 // The clock of a recorded or played performance; otherwise GetTickCount as it is.
 TurnClock turnClock;
@@ -90,6 +94,11 @@ LRESULT CALLBACK ClassWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_ACTIVATEAPP:
     case WM_DISPLAYCHANGE:
       shown.valid = false;  // the window may have lost what it showed
+      break;
+    case WM_SYSCOMMAND:
+      // The foreground window that refuses them keeps the screen saver and the monitor's power-off
+      // away (SetThreadExecutionState keeps the display on but lets the screen saver start).
+      if (kiosk && ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER)) return 0;
       break;
     default:
       break;
@@ -308,5 +317,9 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nShowCmd) {
   showCommand = nShowCmd;
   turnClockOn = Recording() || Playing();
   turnClock.Start(GetTickCount());
-  return RunProgram();
+  kiosk = Kiosk();
+  if (kiosk) SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED);
+  const int code = RunProgram();
+  if (kiosk) SetThreadExecutionState(ES_CONTINUOUS);
+  return code;
 }

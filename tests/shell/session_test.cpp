@@ -19,44 +19,15 @@
 #include "shell/session_playing.h"
 #include "shell/session_recording.h"
 #include "shell/shell.h"
+#include "tests/shell/live_session.h"
 #include "tools/replay/replay_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using Files = std::map<std::string, std::string>;  // name -> bytes
+fs::path FreshDir(const std::string& name) { return ::FreshDir("session_test", name); }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-Files FilesIn(const fs::path& dir) {
-  Files files;
-  for (const auto& entry : fs::directory_iterator(dir)) files[entry.path().filename().string()] = ReadFile(entry.path());
-  return files;
-}
-
-fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::path(testing::TempDir()) / "session_test" / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-// The queue of a performance, as the platform would deliver it.
-void Press(uint32_t vk) {
-  HeadlessQueueKey(vk, true);
-  HeadlessQueueKey(vk, false);
-}
-void Ctrl(uint32_t vk) {
-  HeadlessQueueKey(17, true);
-  Press(vk);
-  HeadlessQueueKey(17, false);
-}
 void Stall(uint32_t ms) {
   HeadlessQueueAction([ms] { HeadlessAdvanceClock(ms); });
 }
@@ -434,16 +405,12 @@ TEST_F(SessionTest, TheCommandLineRefusesWhatCannotBePlayedOrRecorded) {
       {{"--window", "wide"}, "glyphorama: --window needs WxH, for example 1280x720 (see --help)\n"},
   };
   for (const auto& row : rows) {
-    std::vector<const char*> argv = {"glyphorama"};
-    for (const std::string& arg : row.args) argv.push_back(arg.c_str());
-    int code = 0;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(HandleCommandLine(int(argv.size()), argv.data(), &code));
-    const std::string said = testing::internal::GetCapturedStderr();
+    const CommandLineAnswer answer = AnswerTo(row.args);
+    EXPECT_FALSE(answer.starts);
 #ifndef __EMSCRIPTEN__  // under Node the test cannot catch its own standard error
-    EXPECT_EQ(said, row.said);
+    EXPECT_EQ(answer.said, row.said);
 #endif
-    EXPECT_EQ(code, 2);
+    EXPECT_EQ(answer.code, 2);
     EXPECT_FALSE(Playing());
     EXPECT_FALSE(Recording());
   }

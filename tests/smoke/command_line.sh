@@ -36,6 +36,9 @@ cases=(
   "--window 640|2||glyphorama: --window needs WxH, for example 1280x720 (see --help)"
   "--window 0x480|2||glyphorama: --window 0x480: the width and the height go from 1 to 16384"
   "--window 20000x480|2||glyphorama: --window 20000x480: the width and the height go from 1 to 16384"
+  "--idle 30|2||glyphorama: --idle is how long a visitor's session waits for a key: give --attract FILE"
+  "--attract good.replay --idle 0|2||glyphorama: --idle needs a number of seconds from 1 to 86400 (see --help)"
+  "--options missing.options|2||glyphorama: cannot read missing.options: No such file or directory"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r arguments code out err <<<"$row"

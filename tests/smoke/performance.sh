@@ -18,6 +18,7 @@ mode=$1
 program=$(realpath "$2")
 replay=$(realpath "$3")
 work=$4
+source "$(dirname "$0")/program_window.sh"  # start, finish
 rm -rf "$work" && mkdir -p "$work" && cd "$work"
 export XDG_RUNTIME_DIR="$work" SDL_AUDIODRIVER=dummy
 
@@ -31,24 +32,6 @@ trap 'kill $xvfb 2>/dev/null; [ -n "$app" ] && kill -KILL $app 2>/dev/null; true
 for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
 [ -s display.txt ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 display.txt)"
-
-# Starts the program in the background with the given options; waits for its window.
-start() {
-  "$program" "$@" > stdout.txt 2> stderr.txt &
-  app=$!
-  for _ in $(seq 100); do xdotool search --pid "$app" --name Glyphorama >/dev/null 2>&1 && return; sleep 0.1; done
-  fail "no window appeared"
-}
-
-# Waits at most 10 s for the program to end; fails unless it ended with code 0.
-finish() {
-  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$app" 2>/dev/null && fail "still running 10 s later"
-  local code=0
-  wait "$app" || code=$?
-  app=
-  [ "$code" -eq 0 ] || fail "exit code $code: $(cat stderr.txt)"
-}
 
 ctrl_s() { xdotool key ctrl+s; sleep 0.2; }
 

@@ -122,7 +122,8 @@ function BorderLine(exportBytes) {
   return exportBytes.toString('latin1').split('\r\n')[6];
 }
 
-let server, context, page, references;
+let server, context, page, references, url;
+const requested = [];  // every path the page asked the server for
 const consoleErrors = [];
 
 test.before(async () => {
@@ -137,8 +138,11 @@ test.before(async () => {
 
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.svg': 'image/svg+xml' };
   server = http.createServer((request, response) => {
-    const name = request.url === '/' ? 'index.html' : path.basename(request.url);
-    fs.readFile(path.join(pageDir, name), (error, data) => {
+    const address = request.url.split('?')[0];
+    requested.push(address);
+    const name = address === '/' ? 'index.html' : path.basename(address);
+    // The performances of the gallery's tests lie beside the page.
+    fs.readFile(path.join(path.extname(name) === '.replay' ? work : pageDir, name), (error, data) => {
       if (error) return response.writeHead(404).end();
       response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' }).end(data);
     });
@@ -153,7 +157,7 @@ test.before(async () => {
     deviceScaleFactor: kScale,
     acceptDownloads: true,
   });
-  const url = `http://127.0.0.1:${server.address().port}/`;
+  url = `http://127.0.0.1:${server.address().port}/`;
   await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: url });
   page = context.pages()[0] || (await context.newPage());
   page.on('console', (message) => { if (message.type() === 'error') consoleErrors.push(message.text()); });
@@ -234,4 +238,57 @@ test('Escape ends the program and the page says so; a key starts it again', asyn
 
 test('nothing reached the browser\'s console as an error', () => {
   assert.deepStrictEqual(consoleErrors, []);
+});
+
+// The gallery from the page's address, in a page of its own: the performance beside the page
+// plays with no input, a visitor's key takes it over, two seconds without a key give it back;
+// the kiosk keeps Escape and Ctrl+S from the visitor; its log reaches the console.
+test('?attract=NAME.replay&idle=2&kiosk: a visitor takes the performance over and gives it back', async () => {
+  fs.writeFileSync(path.join(work, 'show.replay'), 'wait 300\npress 2\nwait 700\ntype round and round\nwait 500\n');
+  const gallery = await context.newPage();
+  const log = [], downloads = [];
+  gallery.on('console', (message) => log.push(message.text()));
+  gallery.on('download', (download) => downloads.push(download));
+  await gallery.goto(`${url}?attract=show.replay&idle=2&kiosk`);
+  const logged = (pattern, count = 1) =>
+    Until(`the log's ${pattern}`, () => log.filter((line) => pattern.test(line)).length >= count);
+  const time = '\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d', length = '\\d+:\\d\\d:\\d\\d';
+  await logged(new RegExp(`^${time} loop starts: /gallery/show\\.replay$`));
+  const still = await CanvasBits(gallery);
+  await gallery.waitForTimeout(700);
+  assert.ok(!still.equals(await CanvasBits(gallery)), 'the performance moves with no input');
+  await gallery.keyboard.press('KeyQ');
+  await logged(new RegExp(`^${time} loop ends: /gallery/show\\.replay, ${length}, \\d+ rounds?, a visitor came$`));
+  await logged(new RegExp(`^${time} session 1 starts: the title$`));
+  await gallery.waitForTimeout(100);
+  await gallery.keyboard.press('Escape');
+  await gallery.keyboard.press('Control+KeyS');
+  await logged(new RegExp(`^${time} session 1 ends: the title, ${length}, 2 s without a key$`));
+  await logged(new RegExp(`^${time} loop starts: /gallery/show\\.replay$`), 2);
+  assert.ok(await gallery.evaluate(() => document.getElementById('note').hidden), 'Escape ended the kiosk');
+  assert.strictEqual(downloads.length, 0, 'the kiosk saved');
+  await gallery.close();
+});
+
+test('the page plays no performance but a file beside it, and says why', async () => {
+  const before = requested.length;
+  const refused = [
+    ['attract=../show.replay', 'attract=../show.replay: only the name of a .replay file beside this page'],
+    ['attract=%2F%2F127.0.0.1%3A1%2Fshow.replay', 'attract=//127.0.0.1:1/show.replay: only the name of a .replay file beside this page'],
+    ['attract=show.txt', 'attract=show.txt: only the name of a .replay file beside this page'],
+    ['attract=missing.replay', 'cannot load missing.replay: the site answers 404'],
+    ['attract=show.replay&idle=0', 'idle=0: a number of seconds from 1 to 86400'],
+    ['idle=30', 'idle=30 goes with attract=NAME.replay'],
+  ];
+  for (const [query, reason] of refused) {
+    const other = await context.newPage();
+    await other.goto(`${url}?${query}`);
+    const hint = await Until(`the refusal of ${query}`, () => other.evaluate(() => {
+      const text = document.getElementById('hint').textContent;
+      return !document.getElementById('note').hidden && text.startsWith('Glyphorama cannot') && text;
+    }));
+    assert.strictEqual(hint, `Glyphorama cannot start as this address asks: ${reason}`);
+    await other.close();
+  }
+  assert.deepStrictEqual(requested.slice(before).filter((address) => address.endsWith('.replay')), ['/missing.replay']);
 });
