@@ -9,7 +9,6 @@
 #include <string>
 #include <system_error>
 
-#include "shell/saving.h"
 #include "shell/session_playing.h"
 #include "shell/session_recording.h"
 
@@ -90,61 +89,77 @@ bool Refuse(const std::string& message, int* exitCode) {
 
 }  // namespace
 
-bool HandleCommandLine(int argc, const char* const* argv, int* exitCode) {
-  SaveSettings save;
-  ScreenSettings chosen;
-  std::string recordPath, playPath;
-  bool loop = false;
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  CommandLine line;
+  auto refuse = [&](const std::string& message) {
+    line.action = CommandLine::Action::kRefuse;
+    line.refusal = message;
+    return line;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     // The value of an option: the next argument, not empty.
     auto value = [&]() -> const char* { return i + 1 < argc && *argv[i + 1] ? argv[++i] : nullptr; };
     if (arg == "--help" || arg == "-h") {
+      line.action = CommandLine::Action::kHelp;
+      return line;
+    } else if (arg == "--version") {
+      line.action = CommandLine::Action::kVersion;
+      return line;
+    } else if (arg == "--save-dir") {
+      const char* v = value();
+      if (!v) return refuse("--save-dir needs a directory (see --help)");
+      line.save.directory = v;
+    } else if (arg == "--svg") {
+      line.save.svg = true;
+    } else if (arg == "--display") {
+      const char* v = value();
+      if (!v || !ParseNumber(v, 0, 999, &line.screen.display))
+        return refuse("--display needs a display's number: 0, 1, ... (see --help)");
+    } else if (arg == "--window") {
+      const char* v = value();
+      ScreenSettings& s = line.screen;
+      if (!v || !ParseSize(v, &s.windowWidth, &s.windowHeight))
+        return refuse("--window needs WxH, for example 1280x720 (see --help)");
+      if (s.windowWidth < 1 || s.windowHeight < 1 || s.windowWidth > kMaxWindowSide || s.windowHeight > kMaxWindowSide)
+        return refuse("--window " + std::string(v) + ": the width and the height go from 1 to " +
+                      std::to_string(kMaxWindowSide));
+    } else if (arg == "--record-session") {
+      const char* v = value();
+      if (!v) return refuse("--record-session needs a file (see --help)");
+      line.recordPath = v;
+    } else if (arg == "--play") {
+      const char* v = value();
+      if (!v) return refuse("--play needs a script (see --help)");
+      line.playPath = v;
+    } else if (arg == "--loop") {
+      line.loop = true;
+    } else {
+      return refuse("unknown " + std::string(arg.size() > 1 && arg[0] == '-' ? "option " : "argument ") + arg +
+                    " (see --help)");
+    }
+  }
+  if (line.loop && line.playPath.empty()) return refuse("--loop plays again what --play plays: give --play FILE");
+  if (line.loop && !line.recordPath.empty())
+    return refuse("--record-session cannot record a --loop: a script cannot start the program again");
+  return line;
+}
+
+bool HandleCommandLine(int argc, const char* const* argv, int* exitCode) {
+  const CommandLine line = ParseCommandLine(argc, argv);
+  switch (line.action) {
+    case CommandLine::Action::kHelp:
       std::fputs(kHelp, stdout);
       *exitCode = 0;
       return false;
-    } else if (arg == "--version") {
+    case CommandLine::Action::kVersion:
       std::printf("glyphorama %s\n", GLYPHORAMA_VERSION);
       *exitCode = 0;
       return false;
-    } else if (arg == "--save-dir") {
-      const char* v = value();
-      if (!v) return Refuse("--save-dir needs a directory (see --help)", exitCode);
-      save.directory = v;
-    } else if (arg == "--svg") {
-      save.svg = true;
-    } else if (arg == "--display") {
-      const char* v = value();
-      if (!v || !ParseNumber(v, 0, 999, &chosen.display))
-        return Refuse("--display needs a display's number: 0, 1, ... (see --help)", exitCode);
-    } else if (arg == "--window") {
-      const char* v = value();
-      if (!v || !ParseSize(v, &chosen.windowWidth, &chosen.windowHeight))
-        return Refuse("--window needs WxH, for example 1280x720 (see --help)", exitCode);
-      if (chosen.windowWidth < 1 || chosen.windowHeight < 1 || chosen.windowWidth > kMaxWindowSide ||
-          chosen.windowHeight > kMaxWindowSide)
-        return Refuse("--window " + std::string(v) + ": the width and the height go from 1 to " +
-                          std::to_string(kMaxWindowSide),
-                      exitCode);
-    } else if (arg == "--record-session") {
-      const char* v = value();
-      if (!v) return Refuse("--record-session needs a file (see --help)", exitCode);
-      recordPath = v;
-    } else if (arg == "--play") {
-      const char* v = value();
-      if (!v) return Refuse("--play needs a script (see --help)", exitCode);
-      playPath = v;
-    } else if (arg == "--loop") {
-      loop = true;
-    } else {
-      return Refuse("unknown " + std::string(arg.size() > 1 && arg[0] == '-' ? "option " : "argument ") + arg +
-                        " (see --help)",
-                    exitCode);
-    }
+    case CommandLine::Action::kRefuse: return Refuse(line.refusal, exitCode);
+    case CommandLine::Action::kRun: break;
   }
-  if (loop && playPath.empty()) return Refuse("--loop plays again what --play plays: give --play FILE", exitCode);
-  if (loop && !recordPath.empty())
-    return Refuse("--record-session cannot record a --loop: a script cannot start the program again", exitCode);
+  const SaveSettings& save = line.save;
   if (!save.directory.empty()) {
     // Made now, so that a directory that cannot be had is told before the screen is taken.
     std::error_code error;
@@ -156,14 +171,14 @@ bool HandleCommandLine(int argc, const char* const* argv, int* exitCode) {
   }
   std::string error;
   StopPlaying();
-  if (!playPath.empty() && !LoadPlay(playPath, loop, &error)) return Refuse(error, exitCode);
+  if (!line.playPath.empty() && !LoadPlay(line.playPath, line.loop, &error)) return Refuse(error, exitCode);
   // Last, so that nothing refused leaves a file behind.
-  if (!recordPath.empty() && !OpenSessionRecording(recordPath, &error)) {
+  if (!line.recordPath.empty() && !OpenSessionRecording(line.recordPath, &error)) {
     StopPlaying();
-    return Refuse("--record-session " + recordPath + ": " + error, exitCode);
+    return Refuse("--record-session " + line.recordPath + ": " + error, exitCode);
   }
   SetSaveSettings(save);
-  screen = chosen;
+  screen = line.screen;
   return true;
 }
 

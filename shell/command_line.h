@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/saving.h"
+
 // Where the program shows itself.
 struct ScreenSettings {
   int display = -1;  // the display, numbered as SDL numbers them; -1: the platform's own choice
@@ -13,6 +15,18 @@ struct ScreenSettings {
   // the full screen.
   int32_t windowWidth = 0, windowHeight = 0;
 };
+
+// What the command line asks for, read from its words alone: nothing is made, opened or read.
+struct CommandLine {
+  enum class Action { kRun, kHelp, kVersion, kRefuse };
+  Action action = Action::kRun;
+  std::string refusal;  // kRefuse: why, in one line (without the program's name)
+  SaveSettings save;
+  ScreenSettings screen;
+  std::string recordPath, playPath;
+  bool loop = false;
+};
+CommandLine ParseCommandLine(int argc, const char* const* argv);
 
 // Applies the options. False when the program must not start: --help or --version printed
 // (exit code 0), or an option refused in one line on standard error (exit code 2).
