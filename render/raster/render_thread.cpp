@@ -174,13 +174,13 @@ void RenderThread::Hand() {
     BuildBatchTables(*batch.bitmap);
   }
   batch.ahead.store(takes && CanListAhead() ? kMayListAhead : kNotAhead, std::memory_order_relaxed);
-  rest_ = false;
+  rest_.store(false, std::memory_order_relaxed);
   handed_.fetch_add(1);
   Wake(workerAsleep_);
 }
 
 void RenderThread::Wait() {
-  rest_ = true;
+  rest_.store(true, std::memory_order_relaxed);
   const size_t handed = handed_.load(std::memory_order_relaxed);
   MainAwait([&] { return drawn_.load() == handed; });
   Look();
@@ -189,7 +189,7 @@ void RenderThread::Wait() {
 void RenderThread::Run() {
   for (;;) {
     Await(workerAsleep_, [&] { return claimed_.load() != handed_.load() || stop_.load(); },
-          [&] { return !rest_; });
+          [&] { return !rest_.load(std::memory_order_relaxed); });
     // Only when stopped: the main thread may have taken the batch that woke this one.
     if (stop_.load() && claimed_.load() == handed_.load()) return;
     if (DrawOldest())

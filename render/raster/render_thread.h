@@ -127,7 +127,7 @@ class RenderThread {
   // Set while the main thread waits for every batch (the frame is drawn, or the surface is to be
   // touched): no batch follows soon, and the render thread sleeps at once rather than spin on a
   // core that the present's helper or another program could use.
-  bool rest_ = false;
+  std::atomic<bool> rest_{false};
   std::atomic<bool> mainAsleep_{false}, workerAsleep_{false};
   std::mutex mutex_;
   std::condition_variable wake_;
