@@ -17,11 +17,28 @@ namespace {
 constexpr int kPageLeft = -629;
 constexpr int kPageTop = 224;
 
+// A finite decimal number, the whole word: [+-] digits [. digits] [e [+-] digits], as the file
+// writes numbers and SVG reads them. The C library's strtod takes more (hexadecimal, "inf", a
+// number that a zero byte ends inside the word), which would put what SVG cannot read, or bytes
+// that XML forbids, into the path.
 bool IsFiniteNumber(std::string_view word) {
-  const std::string text(word);
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  return end != text.c_str() && *end == '\0' && std::isfinite(v);
+  size_t at = 0;
+  const auto sign = [&] { at += at < word.size() && (word[at] == '+' || word[at] == '-'); };
+  const auto digits = [&] {
+    const size_t from = at;
+    while (at < word.size() && word[at] >= '0' && word[at] <= '9') ++at;
+    return at - from;
+  };
+  sign();
+  size_t mantissa = digits();
+  if (at < word.size() && word[at] == '.') ++at, mantissa += digits();
+  if (mantissa == 0) return false;
+  if (at < word.size() && (word[at] == 'e' || word[at] == 'E')) {
+    ++at;
+    sign();
+    if (digits() == 0) return false;
+  }
+  return at == word.size() && std::isfinite(std::strtod(std::string(word).c_str(), nullptr));
 }
 
 // CMYK as the RGB a screen shows for it, "#rrggbb".

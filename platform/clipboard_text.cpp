@@ -17,7 +17,8 @@ char ToWindows1252(uint32_t codePoint) {
   return '?';
 }
 
-// Decodes one UTF-8 sequence at s[i]; a malformed byte stands for itself as U+FFFD.
+// Decodes one UTF-8 sequence at s[i]; each byte that begins no well-formed sequence stands for
+// itself as U+FFFD.
 uint32_t NextCodePoint(const std::string& s, size_t& i) {
   const auto byte = [&](size_t k) { return k < s.size() ? uint8_t(s[k]) : uint8_t(0); };
   const uint8_t b0 = byte(i);
@@ -29,6 +30,10 @@ uint32_t NextCodePoint(const std::string& s, size_t& i) {
     if ((b >> 6) != 2) return ++i, 0xFFFD;
     cp = (cp << 6) | (b & 0x3F);
   }
+  // Not UTF-8 however it decodes: a character spelled longer than it needs (a zero among them,
+  // which would end the text), a surrogate, or beyond U+10FFFF.
+  constexpr uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return ++i, 0xFFFD;
   i += size_t(length);
   return cp;
 }

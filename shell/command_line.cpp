@@ -130,12 +130,84 @@ bool ReadOptionsFile(const std::string& path, std::vector<std::string>* args, st
 
 }  // namespace
 
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  auto refuse = [&](const std::string& message) {
+    line.action = CommandLine::Action::kRefuse;
+    line.refusal = message;
+    return line;
+  };
+  bool idleGiven = false;
+  const size_t count = args.size();
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& arg = args[i];
+    // The value of an option: the next argument, not empty.
+    auto value = [&]() -> const char* { return i + 1 < count && !args[i + 1].empty() ? args[++i].c_str() : nullptr; };
+    if (arg == "--help" || arg == "-h") {
+      line.action = CommandLine::Action::kHelp;
+      return line;
+    } else if (arg == "--version") {
+      line.action = CommandLine::Action::kVersion;
+      return line;
+    } else if (arg == "--save-dir") {
+      const char* v = value();
+      if (!v) return refuse("--save-dir needs a directory (see --help)");
+      line.save.directory = v;
+    } else if (arg == "--svg") {
+      line.save.svg = true;
+    } else if (arg == "--display") {
+      const char* v = value();
+      if (!v || !ParseNumber(v, 0, 999, &line.screen.display))
+        return refuse("--display needs a display's number: 0, 1, ... (see --help)");
+    } else if (arg == "--window") {
+      const char* v = value();
+      ScreenSettings& s = line.screen;
+      if (!v || !ParseSize(v, &s.windowWidth, &s.windowHeight))
+        return refuse("--window needs WxH, for example 1280x720 (see --help)");
+      if (s.windowWidth < 1 || s.windowHeight < 1 || s.windowWidth > kMaxWindowSide || s.windowHeight > kMaxWindowSide)
+        return refuse("--window " + std::string(v) + ": the width and the height go from 1 to " +
+                      std::to_string(kMaxWindowSide));
+    } else if (arg == "--record-session") {
+      const char* v = value();
+      if (!v) return refuse("--record-session needs a file (see --help)");
+      line.recordPath = v;
+    } else if (arg == "--play") {
+      const char* v = value();
+      if (!v) return refuse("--play needs a script (see --help)");
+      line.playPath = v;
+    } else if (arg == "--loop") {
+      line.loop = true;
+    } else if (arg == "--attract") {
+      const char* v = value();
+      if (!v) return refuse("--attract needs a script (see --help)");
+      line.attractPath = v;
+    } else if (arg == "--idle") {
+      const char* v = value();
+      if (!v || !ParseNumber(v, 1, kMaxIdleSeconds, &line.gallery.idleSeconds))
+        return refuse("--idle needs a number of seconds from 1 to " + std::to_string(kMaxIdleSeconds) + " (see --help)");
+      idleGiven = true;
+    } else if (arg == "--kiosk") {
+      line.gallery.kiosk = true;
+    } else {
+      return refuse("unknown " + std::string(arg.size() > 1 && arg[0] == '-' ? "option " : "argument ") + arg +
+                    " (see --help)");
+    }
+  }
+  if (!line.attractPath.empty() && !line.playPath.empty())
+    return refuse("--attract and --play both play a performance: give one of them");
+  if (line.loop && line.playPath.empty()) return refuse("--loop plays again what --play plays: give --play FILE");
+  if (line.loop && !line.recordPath.empty())
+    return refuse("--record-session cannot record a --loop: a script cannot start the program again");
+  if (idleGiven && line.attractPath.empty())
+    return refuse("--idle is how long a visitor's session waits for a key: give --attract FILE");
+  return line;
+}
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  return ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0)));
+}
+
 bool HandleCommandLine(int argc, const char* const* argv, int* exitCode) {
-  SaveSettings save;
-  ScreenSettings chosen;
-  GallerySettings gallery;
-  std::string recordPath, playPath, attractPath;
-  bool loop = false, idleGiven = false;
   // The arguments, with the options of an options file in its place.
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
@@ -147,73 +219,21 @@ bool HandleCommandLine(int argc, const char* const* argv, int* exitCode) {
     std::string error;
     if (!ReadOptionsFile(argv[++i], &args, &error)) return Refuse(error, exitCode);
   }
-  const size_t count = args.size();
-  for (size_t i = 0; i < count; ++i) {
-    const std::string& arg = args[i];
-    // The value of an option: the next argument, not empty.
-    auto value = [&]() -> const char* { return i + 1 < count && !args[i + 1].empty() ? args[++i].c_str() : nullptr; };
-    if (arg == "--help" || arg == "-h") {
+  CommandLine line = ParseCommandLine(args);
+  switch (line.action) {
+    case CommandLine::Action::kHelp:
       std::fputs(kHelp, stdout);
       *exitCode = 0;
       return false;
-    } else if (arg == "--version") {
+    case CommandLine::Action::kVersion:
       std::printf("glyphorama %s\n", GLYPHORAMA_VERSION);
       *exitCode = 0;
       return false;
-    } else if (arg == "--save-dir") {
-      const char* v = value();
-      if (!v) return Refuse("--save-dir needs a directory (see --help)", exitCode);
-      save.directory = v;
-    } else if (arg == "--svg") {
-      save.svg = true;
-    } else if (arg == "--display") {
-      const char* v = value();
-      if (!v || !ParseNumber(v, 0, 999, &chosen.display))
-        return Refuse("--display needs a display's number: 0, 1, ... (see --help)", exitCode);
-    } else if (arg == "--window") {
-      const char* v = value();
-      if (!v || !ParseSize(v, &chosen.windowWidth, &chosen.windowHeight))
-        return Refuse("--window needs WxH, for example 1280x720 (see --help)", exitCode);
-      if (chosen.windowWidth < 1 || chosen.windowHeight < 1 || chosen.windowWidth > kMaxWindowSide ||
-          chosen.windowHeight > kMaxWindowSide)
-        return Refuse("--window " + std::string(v) + ": the width and the height go from 1 to " +
-                          std::to_string(kMaxWindowSide),
-                      exitCode);
-    } else if (arg == "--record-session") {
-      const char* v = value();
-      if (!v) return Refuse("--record-session needs a file (see --help)", exitCode);
-      recordPath = v;
-    } else if (arg == "--play") {
-      const char* v = value();
-      if (!v) return Refuse("--play needs a script (see --help)", exitCode);
-      playPath = v;
-    } else if (arg == "--loop") {
-      loop = true;
-    } else if (arg == "--attract") {
-      const char* v = value();
-      if (!v) return Refuse("--attract needs a script (see --help)", exitCode);
-      attractPath = v;
-    } else if (arg == "--idle") {
-      const char* v = value();
-      if (!v || !ParseNumber(v, 1, kMaxIdleSeconds, &gallery.idleSeconds))
-        return Refuse("--idle needs a number of seconds from 1 to " + std::to_string(kMaxIdleSeconds) + " (see --help)",
-                      exitCode);
-      idleGiven = true;
-    } else if (arg == "--kiosk") {
-      gallery.kiosk = true;
-    } else {
-      return Refuse("unknown " + std::string(arg.size() > 1 && arg[0] == '-' ? "option " : "argument ") + arg +
-                        " (see --help)",
-                    exitCode);
-    }
+    case CommandLine::Action::kRefuse: return Refuse(line.refusal, exitCode);
+    case CommandLine::Action::kRun: break;
   }
-  if (!attractPath.empty() && !playPath.empty())
-    return Refuse("--attract and --play both play a performance: give one of them", exitCode);
-  if (loop && playPath.empty()) return Refuse("--loop plays again what --play plays: give --play FILE", exitCode);
-  if (loop && !recordPath.empty())
-    return Refuse("--record-session cannot record a --loop: a script cannot start the program again", exitCode);
-  if (idleGiven && attractPath.empty())
-    return Refuse("--idle is how long a visitor's session waits for a key: give --attract FILE", exitCode);
+  const std::string& recordPath = line.recordPath;
+  const std::string& attractPath = line.attractPath;
   if (!attractPath.empty() && !recordPath.empty()) {
     // Each visitor's session gets a numbered file when it starts: its folder must be there now.
     std::error_code error;
@@ -223,6 +243,7 @@ bool HandleCommandLine(int argc, const char* const* argv, int* exitCode) {
     if (!folder.empty() && !std::filesystem::is_directory(folder, error))
       return Refuse("--record-session " + recordPath + ": " + std::strerror(ENOENT), exitCode);
   }
+  const SaveSettings& save = line.save;
   if (!save.directory.empty()) {
     // Made now, so that a directory that cannot be had is told before the screen is taken.
     std::error_code error;
@@ -234,21 +255,22 @@ bool HandleCommandLine(int argc, const char* const* argv, int* exitCode) {
   }
   std::string error;
   StopPlaying();
-  if (!playPath.empty() && !LoadPlay(playPath, loop, &error)) return Refuse(error, exitCode);
+  if (!line.playPath.empty() && !LoadPlay(line.playPath, line.loop, &error)) return Refuse(error, exitCode);
   if (!attractPath.empty() && !LoadPlay(attractPath, true, &error)) return Refuse(error, exitCode);
   // Last, so that nothing refused leaves a file behind.
   if (attractPath.empty() && !recordPath.empty() && !OpenSessionRecording(recordPath, &error)) {
     StopPlaying();
     return Refuse("--record-session " + recordPath + ": " + error, exitCode);
   }
+  GallerySettings& gallery = line.gallery;
   gallery.attract = !attractPath.empty();
-  gallery.performance = gallery.attract ? attractPath : playPath;
+  gallery.performance = gallery.attract ? attractPath : line.playPath;
   if (gallery.attract) gallery.recordPath = recordPath;
   // A kiosk's visitors cannot fill the disk: it saves only where the operator says it may.
   gallery.saving = !gallery.kiosk || !save.directory.empty();
   SetGallerySettings(gallery);
   SetSaveSettings(save);
-  screen = chosen;
+  screen = line.screen;
   return true;
 }
 

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "shell/gallery.h"
+#include "shell/saving.h"
 
 // Where the program shows itself.
 struct ScreenSettings {
@@ -14,6 +18,21 @@ struct ScreenSettings {
   // the full screen.
   int32_t windowWidth = 0, windowHeight = 0;
 };
+
+// What the command line asks for, read from its words alone: nothing is made, opened or read
+// (an options file is read into the words before).
+struct CommandLine {
+  enum class Action { kRun, kHelp, kVersion, kRefuse };
+  Action action = Action::kRun;
+  std::string refusal;  // kRefuse: why, in one line (without the program's name)
+  SaveSettings save;
+  ScreenSettings screen;
+  GallerySettings gallery;
+  std::string recordPath, playPath, attractPath;
+  bool loop = false;
+};
+CommandLine ParseCommandLine(const std::vector<std::string>& args);  // the words after the program's name
+CommandLine ParseCommandLine(int argc, const char* const* argv);
 
 // Applies the options. False when the program must not start: --help or --version printed
 // (exit code 0), or an option refused in one line on standard error (exit code 2).

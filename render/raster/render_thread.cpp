@@ -2,6 +2,7 @@
 #include "render/raster/render_thread.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #ifdef __linux__
 #include <sched.h>
@@ -17,6 +18,10 @@ bool SecondThreadUseful() { return false; }
 #else
 
 bool SecondThreadUseful() {
+  // GLYPHORAMA_SECOND_THREAD=1 or 0 overrides the processor's answer: the thread tests run the
+  // second thread on a machine of one core too.
+  if (const char* force = std::getenv("GLYPHORAMA_SECOND_THREAD"); force && (*force == '0' || *force == '1'))
+    return *force == '1';
 #ifdef __linux__
   // The cores this thread may run on, which a launcher or a container may hold to fewer than the
   // machine has; asked whenever a surface is made.

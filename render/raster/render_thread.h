@@ -30,7 +30,8 @@
 #endif
 
 // Whether a second thread can be had and would help: threads built in, and more than one core
-// that this thread may run on. Asked for the render thread and for the present's helper.
+// that this thread may run on. Asked for the render thread and for the present's helper. The
+// environment's GLYPHORAMA_SECOND_THREAD, 1 or 0, overrides it (the thread tests set 1).
 bool SecondThreadUseful();
 
 #ifdef GLYPHORAMA_RENDER_THREAD

@@ -1,7 +1,7 @@
 // Coverage-guided fuzzing of the whole program: the fuzzer's bytes decode into a replay script
 // (keys of any virtual-key code with Shift and Control, waits and stalls, pastes of arbitrary
 // bytes up to 70,000 long, size changes from 0 x 0 to beyond what can be allocated, mouse
-// messages, exports, start ticks about to wrap), which runs through the real shell and pieces
+// messages, exports, start ticks about to wrap; the cheap build scales these down), which runs through the real shell and pieces
 // on the headless platform with the virtual clock.
 //
 // Environment:
@@ -23,10 +23,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// An input's time goes into its frames, and a frame's into the surface's size and the text a
+// piece holds: a 70,000-character paste makes every later frame draw thousands of glyphs. So
+// two builds of this file share one decoder and one corpus: the cheap one (most of the time)
+// keeps surfaces small, pastes short and runs to about 25 frames; the heavy one
+// (GLYPHORAMA_FUZZ_HEAVY) has surfaces beyond what can be allocated, pastes that overflow the
+// pieces' 65,536-character tables and runs of about 60 frames.
+#ifdef GLYPHORAMA_FUZZ_HEAVY
 constexpr int32_t kSizes[] = {0, 1, 2, 7, 8, 9, 31, 33, 64, 97, 160, 320, 640, 1024, 10000, 16384, 1000000};
-constexpr uint32_t kStartTicks[] = {0, 1000, 0x7FFFFF00u, 0xFFFFFF00u, 0xFFFFFFC0u};
-constexpr uint32_t kTurnBudget = 4000;  // about 60 frames: keeps one input's run short
+constexpr int32_t kFirstSideBelow = 2000;  // the first surface stays below 2000 x 2000
+constexpr uint32_t kTurnBudget = 4000;
 constexpr size_t kBigPaste = 70000;
+#else
+constexpr int32_t kSizes[] = {0, 1, 2, 7, 8, 9, 31, 33, 64, 97, 160, 200, 320, 1000000};
+constexpr int32_t kFirstSideBelow = 400;
+constexpr uint32_t kTurnBudget = 1500;
+constexpr size_t kBigPaste = 1500;
+#endif
+constexpr uint32_t kStartTicks[] = {0, 1000, 0x7FFFFF00u, 0xFFFFFF00u, 0xFFFFFFC0u};
 
 enum Op : uint8_t { kPress, kDown, kUp, kWait, kStall, kPasteSmall, kPasteBig, kResize, kMouse, kButton, kExport, kOps };
 
@@ -54,8 +68,8 @@ std::string Paste(const std::string& text) {
 // The script and its options for one input.
 std::string ScriptFromBytes(const uint8_t* data, size_t size, HeadlessConfig* config) {
   Reader in{data, size};
-  config->width = kSizes[in.Byte() % std::size(kSizes)] % 2000;  // the first surface stays small
-  config->height = kSizes[in.Byte() % std::size(kSizes)] % 2000;
+  config->width = kSizes[in.Byte() % std::size(kSizes)] % kFirstSideBelow;
+  config->height = kSizes[in.Byte() % std::size(kSizes)] % kFirstSideBelow;
   config->startTick = kStartTicks[in.Byte() % std::size(kStartTicks)];
   std::string script;
   uint32_t turns = 0;
@@ -124,7 +138,10 @@ fs::path OutDirectory() {
 // Seeds: a few performances per piece, spelled in the decoder's own bytes.
 struct SeedWriter {
   std::vector<uint8_t> bytes;
-  SeedWriter& Header(uint8_t w, uint8_t h, uint8_t tick) { return bytes = {w, h, tick}, *this; }
+  SeedWriter& Header(uint8_t w, uint8_t h, uint8_t tick) {
+    bytes = std::vector<uint8_t>{w, h, tick};
+    return *this;
+  }
   SeedWriter& Op(Op op, std::initializer_list<uint8_t> args = {}) {
     bytes.push_back(op);
     bytes.insert(bytes.end(), args);

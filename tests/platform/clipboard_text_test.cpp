@@ -18,6 +18,15 @@ TEST(ClipboardText, Utf8BecomesWindows1252WithCarriageReturns) {
       {"\xF0\x9F\x99\x82!", "?!"},
       {"\xFF\xC3", "??"},                  // malformed
       {std::string("ab\0cd", 5), "ab"},
+      // Not UTF-8 however it decodes: a character spelled long (a zero among them, which must
+      // not end the text), a surrogate, beyond U+10FFFF. Each byte is one '?'.
+      {"\xC0\x80x", "??x"},
+      {"\xC0\x8A", "??"},
+      {"\xE0\x80\xAF", "???"},
+      {"\xF0\x80\x80\xA9", "????"},
+      {"\xED\xA0\x80", "???"},
+      {"\xF4\x90\x80\x80", "????"},
+      {"\xEF\xBF\xBD\xF4\x8F\xBF\xBF", "??"},  // the highest characters still pass, as '?'
   };
   for (const auto& [in, out] : rows) EXPECT_EQ(ClipboardTextFromUtf8(in), out) << in;
 }

@@ -22,6 +22,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -524,6 +525,10 @@ TEST_F(RenderShortcutsTest, EveryGlyphAtManyTurnsDrawsTheSameEveryWay) {
 // Held to one core (a launcher's or a container's affinity), the lines are drawn on one thread:
 // a render thread would only take turns with it.
 TEST_F(RenderShortcutsTest, HeldToOneCoreTheQueueHasNoRenderThread) {
+  // The processor's answer, not the override that the thread tests set.
+  const char* forced = std::getenv("GLYPHORAMA_SECOND_THREAD");
+  const std::string force = forced ? forced : "";
+  unsetenv("GLYPHORAMA_SECOND_THREAD");
   cpu_set_t all, one;
   ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
   CPU_ZERO(&one);
@@ -539,6 +544,7 @@ TEST_F(RenderShortcutsTest, HeldToOneCoreTheQueueHasNoRenderThread) {
   ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
   queue.UseRenderThread(true);
   EXPECT_EQ(queue.HasRenderThread(), CPU_COUNT(&all) > 1);
+  if (forced) setenv("GLYPHORAMA_SECOND_THREAD", force.c_str(), 1);
 }
 #endif
 
