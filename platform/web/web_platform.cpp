@@ -30,13 +30,16 @@
 #include "platform/expand_surface.h"
 #include "shell/platform.h"
 #include "platform/web/web_keys.h"
+#include "pieces/clock.h"
 #include "render/raster/raster.h"
 #include "shell/saving.h"
+#include "shell/keyboard.h"
 #include "shell/shell.h"
 
 // The page's glue (web_library.js).
 extern "C" {
 void web_start_page();
+void web_start_touch();  // web_touch.js
 void web_canvas_size(int32_t* width, int32_t* height);
 void web_set_canvas_size(int32_t width, int32_t height);
 // Copies the rectangle left <= x < right, top <= y < bottom of the RGBA pixels to the canvas.
@@ -46,6 +49,8 @@ void web_wait(int32_t ms, int32_t wakeOnInput);  // yields to the browser
 void web_wake();                                  // ends a wait that input may end
 void web_wait_for_paint();                        // yields until the browser has painted
 void web_show_note(int32_t ended);
+double web_clock();          // the page's clock in ms, standing still while the page is hidden
+double web_drawing_scale();  // drawing pixels per CSS pixel
 void web_download(const char* name, const uint8_t* bytes, size_t size);
 }
 
@@ -59,6 +64,10 @@ namespace {
 constexpr char kSaveDirectory[] = "saves";
 // A Ctrl+V waits this long for the browser's paste event before it goes on without text.
 constexpr double kPasteWaitMs = 100;
+// A message of this platform's own: typed characters that no key types, delivered as a paste.
+constexpr uint32_t kTypedTextMessage = 0x8000;
+// Keys drop their first 50 ms after a switch; typed text too.
+constexpr int32_t kGuardMs = 50;
 
 struct Queued {
   PlatformMessage message;
@@ -84,6 +93,7 @@ struct WebState {
   bool handlingKey = false;              // a key-down is being dispatched
   bool keyPresentShown = false;          // and its first present has been painted
   bool shiftHeld = false, controlHeld = false;
+  bool altGraphHeld = false;
   bool restartAsked = false;
   std::string swallowKeyUp;  // the code of the key that started the program again
   std::vector<uint32_t> pixels;  // the canvas's pixels, RGBA
@@ -110,6 +120,23 @@ void ReleaseHeldPaste(std::optional<std::string> text) {
   Queue(std::move(entry));
 }
 
+// Typed text reaches the piece as the keys that type it, in order; what no key types, as a paste.
+void QueueText(std::string_view utf8) {
+  for (TextStep& step : KeysForText(utf8, web.shiftHeld)) {
+    if (step.vk == 0)
+      Queue({Message(kTypedTextMessage), false, std::move(step.pasted)});
+    else
+      Queue({Message(step.down ? msg::kKeyDown : msg::kKeyUp, uintptr_t(step.vk)), false, std::nullopt});
+  }
+}
+
+void QueuePress(int vk, bool control) {
+  if (control) Queue({Message(msg::kKeyDown, 17), false, std::nullopt});
+  Queue({Message(msg::kKeyDown, uintptr_t(vk)), false, std::nullopt});
+  Queue({Message(msg::kKeyUp, uintptr_t(vk)), false, std::nullopt});
+  if (control && !web.controlHeld) Queue({Message(msg::kKeyUp, 17), false, std::nullopt});
+}
+
 void ToggleFullscreen() {
   EmscriptenFullscreenChangeEvent status;
   if (emscripten_get_fullscreen_status(&status) == EMSCRIPTEN_RESULT_SUCCESS && status.isFullscreen)
@@ -133,11 +160,33 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     web.swallowKeyUp.clear();
     return false;
   }
+  // AltGr is Control and Alt held, as Windows has it, whatever the browser's platform reports
+  // (Linux's browsers give neither): what it types goes as text, as a user expects (AltGr+0 on a
+  // French keyboard is '@', not the piece 0).
+  if (std::strcmp(e->key, "AltGraph") == 0) {
+    web.altGraphHeld = down;
+    return false;
+  }
+  if (web.altGraphHeld || (e->ctrlKey && e->altKey)) {
+    const char32_t c = SingleCharacter(e->key);
+    if (!down || c < ' ' || c == 0x7F) return false;
+    ReleaseHeldPaste(std::nullopt);
+    QueueText(e->key);
+    return true;
+  }
   // Alt combinations are the system's keys (here the browser's): the program never sees them.
   if (e->altKey) return false;
   // A keypad key that types a character has Num Lock on.
-  const bool numLock = std::strlen(e->key) == 1;
-  const int vk = VirtualKeyForWebKey(e->code, numLock);
+  const bool numLock = SingleCharacter(e->key) != 0;
+  const WebKey key = VirtualKeyForWebKey(e->code, e->key, e->shiftKey, numLock);
+  if (key.asText) {
+    if (down) {
+      ReleaseHeldPaste(std::nullopt);
+      QueueText(e->key);
+    }
+    return true;
+  }
+  const int vk = key.vk;
   if (vk == 0) return false;
   if (vk == 16) web.shiftHeld = down;
   if (vk == 17) web.controlHeld = down;
@@ -160,7 +209,7 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
   ReleaseHeldPaste(std::nullopt);
   if (web.shiftHeld) Queue({Message(msg::kKeyUp, 16), false, std::nullopt});
   if (web.controlHeld) Queue({Message(msg::kKeyUp, 17), false, std::nullopt});
-  web.shiftHeld = web.controlHeld = false;
+  web.shiftHeld = web.controlHeld = web.altGraphHeld = false;
   return false;
 }
 
@@ -174,7 +223,7 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
   }
   if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
     // Client points in device pixels, as two 16-bit words.
-    const double ratio = emscripten_get_device_pixel_ratio();
+    const double ratio = web_drawing_scale();
     const auto x = uint16_t(int32_t(double(e->targetX) * ratio)), y = uint16_t(int32_t(double(e->targetY) * ratio));
     Queue({Message(msg::kMouseMove, 0, intptr_t((uint32_t(y) << 16) | x)), false, std::nullopt});
     return false;
@@ -243,7 +292,7 @@ void ResetSession() {
   web.heldPaste.reset();
   web.clipboard.reset();
   web.handlingKey = web.keyPresentShown = false;
-  web.shiftHeld = web.controlHeld = false;
+  web.shiftHeld = web.controlHeld = web.altGraphHeld = false;
   web.shown = Shown();
 }
 
@@ -258,6 +307,26 @@ EMSCRIPTEN_KEEPALIVE void WebPasted(const char* utf8) {
   if (web.running && web.heldPaste) ReleaseHeldPaste(ClipboardTextFromUtf8(utf8));
 }
 
+// Text from the device's keyboard (a phone's or a tablet's), settled: typed as keys, in order.
+EMSCRIPTEN_KEEPALIVE void WebTyped(const char* utf8) {
+  if (web.running) QueueText(utf8);
+}
+
+// A key pressed and let go from the touch control (with Control: Ctrl+S).
+EMSCRIPTEN_KEEPALIVE void WebPressKey(int32_t vk, int32_t control) {
+  if (web.running) QueuePress(vk, control != 0);
+}
+
+// The touch control's paste: the clipboard's text the page read, typed as Ctrl+V types it.
+EMSCRIPTEN_KEEPALIVE void WebPasteText(const char* utf8) {
+  if (!web.running) return;
+  ReleaseHeldPaste(std::nullopt);
+  Queue({Message(msg::kKeyDown, 17), false, std::nullopt});
+  Queue({Message(msg::kKeyDown, 'V'), false, ClipboardTextFromUtf8(utf8)});
+  Queue({Message(msg::kKeyUp, 'V'), false, std::nullopt});
+  if (!web.controlHeld) Queue({Message(msg::kKeyUp, 17), false, std::nullopt});
+}
+
 // The canvas's size in device pixels changed (the window, its zoom, the screen, full screen).
 EMSCRIPTEN_KEEPALIVE void WebResized(int32_t width, int32_t height) {
   if (web.running) Queue({Message(msg::kSize, uintptr_t(uint32_t(width)), intptr_t(height)), true, std::nullopt});
@@ -266,8 +335,9 @@ EMSCRIPTEN_KEEPALIVE void WebResized(int32_t width, int32_t height) {
 }  // extern "C"
 
 uint32_t PlatformTickCount() {
-  // The page's millisecond clock, from its start, wrapping at 32 bits.
-  return uint32_t(uint64_t(emscripten_get_now()));
+  // The page's millisecond clock, from its start, wrapping at 32 bits. It stands still while the
+  // page is hidden: the program goes on where it was, without making up the frames it missed.
+  return uint32_t(uint64_t(web_clock()));
 }
 
 void PlatformSpin() { web_wait(1, 0); }
@@ -327,6 +397,10 @@ bool PlatformGetMessage(PlatformMessage* out) {
 }
 
 void PlatformDispatchMessage(const PlatformMessage& m) {
+  if (m.message == kTypedTextMessage) {
+    if (ElapsedMs() > kGuardMs) PasteClipboardText();
+    return;
+  }
   const bool key = m.message == msg::kKeyDown;
   web.handlingKey = key;
   web.keyPresentShown = false;
@@ -408,6 +482,7 @@ int main() {
   std::filesystem::create_directories(kSaveDirectory, error);
   SetSaveSettings({kSaveDirectory, false, "glyphorama"});
   web_start_page();
+  web_start_touch();
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, OnKey);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, OnBlur);
