@@ -15,6 +15,7 @@ mergeInto(LibraryManager.library, {
     paused: 0,          // ms the page has been hidden in all
     wakeLock: null,     // the screen kept awake, while the program runs and the page is shown
     awake: false,       // the program runs: the screen is to be kept awake
+    blocks: [],         // a save's recording, kept outside the program's memory
 
     // Device pixels per drawing pixel. On a screen made for touch (a phone, a tablet) one drawing
     // pixel is one CSS pixel, a whole number of device pixels: CSS pixels are made to look the same
@@ -203,15 +204,75 @@ mergeInto(LibraryManager.library, {
     note.hidden = !ended;
   },
 
-  // Hands a file to the user as a download.
-  web_download: function(name, bytes, size) {
-    var blob = new Blob([HEAPU8.slice(bytes, bytes + size)], {type: 'application/octet-stream'});
+  // The files of `folder` (the saves) are written front to back into parts of 1 MB, each a Blob
+  // as soon as it is full: a save goes to its download as it is made, never whole in one array
+  // (grown by copies of the whole) nor copied whole in one task. Only web_download_file reads them.
+  web_stream_files_in__deps: ['$WebPage', '$FS', '$MEMFS'],
+  web_stream_files_in: function(folder) {
+    // The files' operations, shared by every file of the memory file system.
+    var operations = MEMFS.ops_table.file.stream;
+    var streamed = FS.lookupPath(UTF8ToString(folder)).node, write = operations.write, kPart = 1 << 20;
+    operations.write = function(stream, buffer, offset, length, position, canOwn) {
+      var node = stream.node;
+      if (node.parent !== streamed || position !== node.usedBytes || (node.usedBytes && !node.parts))
+        return write.apply(this, arguments);
+      if (!node.parts) {
+        node.parts = [];
+        node.pending = new Uint8Array(kPart);
+        node.filled = 0;
+      }
+      for (var done = 0; done < length;) {
+        var n = Math.min(length - done, kPart - node.filled);
+        node.pending.set(new Uint8Array(buffer.buffer, buffer.byteOffset + offset + done, n), node.filled);
+        node.filled += n;
+        done += n;
+        if (node.filled === kPart) {
+          node.parts.push(new Blob([node.pending]));
+          node.filled = 0;
+        }
+      }
+      node.usedBytes += length;
+      node.timestamp = Date.now();
+      return length;
+    };
+  },
+
+  // A file of the page's memory file system handed over as a download, and removed; its bytes are
+  // not copied into the program's memory.
+  web_download_file__deps: ['$FS', 'web_download_blob'],
+  web_download_file: function(path, name) {
+    path = UTF8ToString(path);
+    try {
+      var node = FS.lookupPath(path).node, parts = node.parts;
+      parts = parts ? parts.concat([node.pending.subarray(0, node.filled)]) : [FS.readFile(path)];
+      _web_download_blob(new Blob(parts, {type: 'application/octet-stream'}), UTF8ToString(name));
+    } finally {
+      FS.unlink(path);
+    }
+  },
+
+  // The blocks of a save's recording, outside the program's memory, in order.
+  web_keep_block__deps: ['$WebPage'],
+  web_keep_block: function(bytes, size) { WebPage.blocks.push(HEAPU8.slice(bytes, bytes + size)); },
+  web_block_size__deps: ['$WebPage'],
+  web_block_size: function() { return WebPage.blocks.length ? WebPage.blocks[0].length : -1; },
+  web_take_block__deps: ['$WebPage'],
+  web_take_block: function(bytes) { HEAPU8.set(WebPage.blocks.shift(), bytes); },
+
+  web_download_blob: function(blob, name) {
     var url = URL.createObjectURL(blob), link = document.createElement('a');
     link.href = url;
-    link.download = UTF8ToString(name);
+    link.download = name;
     document.body.appendChild(link);
     link.click();
     link.remove();
     setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+  },
+
+  // Hands a file to the user as a download.
+  web_download__deps: ['web_download_blob'],
+  web_download: function(name, bytes, size) {
+    var blob = new Blob([HEAPU8.slice(bytes, bytes + size)], {type: 'application/octet-stream'});
+    _web_download_blob(blob, UTF8ToString(name));
   },
 });

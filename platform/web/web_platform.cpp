@@ -52,6 +52,13 @@ void web_show_note(int32_t ended);
 double web_clock();          // the page's clock in ms, standing still while the page is hidden
 double web_drawing_scale();  // drawing pixels per CSS pixel
 void web_download(const char* name, const uint8_t* bytes, size_t size);
+// Hands the file at path (in the page's memory file system) over as a download named name, and removes it.
+void web_download_file(const char* path, const char* name);
+void web_stream_files_in(const char* folder);  // files written front to back, straight to their downloads
+// The blocks of a save's recording, kept outside the program's memory, in order.
+void web_keep_block(const uint8_t* bytes, size_t size);
+int32_t web_block_size();  // the next block's size; -1 when none is left
+void web_take_block(uint8_t* bytes);
 }
 
 struct PlatformWindow {
@@ -239,22 +246,32 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
   return false;
 }
 
-// Hands every file that Ctrl+S wrote to the user as a download and removes it from the page.
+// Hands every file that Ctrl+S wrote to the user as a download and removes it from the page. The
+// bytes go from the page's file system to the download without passing the program's memory,
+// which would stay as large as the biggest save (a WebAssembly memory never shrinks).
 void HandOverSaves() {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(kSaveDirectory, error)) {
     const std::filesystem::path path = entry.path();
     if (!entry.is_regular_file(error) || path.extension() == ".part") continue;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-      std::vector<uint8_t> bytes;
-      uint8_t buffer[65536];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
-      if (!std::ferror(file)) web_download(path.filename().c_str(), bytes.data(), bytes.size());
-      std::fclose(file);
-    }
-    std::filesystem::remove(path, error);
+    web_download_file(path.c_str(), path.filename().c_str());
   }
 }
+
+// A save's frame is recorded as it is drawn and written in steps (the page answers between
+// them); its recording waits outside the program's memory.
+class PageRecordingStore : public RecordingStore {
+ public:
+  void Keep(const std::vector<uint8_t>& block) override { web_keep_block(block.data(), block.size()); }
+  bool Take(std::vector<uint8_t>* block) override {
+    const int32_t size = web_block_size();
+    if (size < 0) return false;
+    block->resize(size_t(size));
+    web_take_block(block->data());
+    return true;
+  }
+};
+PageRecordingStore recordingStore;
 
 // The columns firstColumn <= x < endColumn, whole bytes of the surface, that hold every pixel of
 // rows firstRow <= y < endRow in which `surface` differs from `shown` (of the same size).
@@ -480,7 +497,8 @@ void PlatformReleaseWindow(PlatformWindow* window) {
 int main() {
   std::error_code error;
   std::filesystem::create_directories(kSaveDirectory, error);
-  SetSaveSettings({kSaveDirectory, false, "glyphorama"});
+  SetSaveSettings({kSaveDirectory, false, "glyphorama", true, &recordingStore});
+  web_stream_files_in(kSaveDirectory);
   web_start_page();
   web_start_touch();
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, OnKey);
