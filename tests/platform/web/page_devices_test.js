@@ -9,6 +9,8 @@
 //     CSS pixel; a pinch does not zoom the page;
 //   - a hidden page's clock stands still, and the screen is asked to stay awake again when the
 //     page is shown;
+//   - after the first visit the page opens and runs with no network, and an update of the page
+//     reaches the next visit;
 //   - nothing is written to the browser's console as an error.
 // Usage: node page_devices_test.js PAGE_DIR REPLAY_COMMAND... -- WORK_DIR
 'use strict';
@@ -20,9 +22,10 @@ const { Arguments, Replay, ExportOf, Glyphs, BorderLine, Until, Serve, Launch, W
 
 const { pageDir, replayCommand, work } = Arguments();
 const consoleErrors = [];
+const network = { online: true, marker: '' };
 let served;
 
-test.before(async () => { served = await Serve(pageDir); });
+test.before(async () => { served = await Serve(pageDir, network); });
 test.after(() => served.server.close());
 
 async function Started(page) {
@@ -80,6 +83,34 @@ test('the layouts\' key events type the letters printed on the keys', async () =
     const reference = Replay(replayCommand, work, ['wait 1000', 'press 0', 'wait 1500', 'type azerty, @Z',
       'clipboard \\xfc', kCtrlV + 'type rich+', 'clipboard \\x80', kCtrlV + kCtrlS].join('\n'), 640, 480);
     assert.strictEqual(Glyphs(saved.bytes), Glyphs(ExportOf(reference)));
+  } finally {
+    await context.close();
+  }
+});
+
+test('a save of megabytes reaches its download whole, the page\'s memory as before', async () => {
+  const context = await Launch(path.join(work, 'large'), { viewport: { width: 640, height: 480 } });
+  try {
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: served.url });
+    const page = context.pages()[0];
+    WatchConsole(page, consoleErrors);
+    await Started(page);
+    const text = 'Many lines, turned. '.repeat(1000);
+    await page.keyboard.press('Digit2');
+    await page.waitForTimeout(1500);
+    await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+    await page.keyboard.press('Control+KeyV');
+    await page.waitForTimeout(500);
+    const memory = () => page.evaluate(() => wasmMemory.buffer.byteLength);
+    const before = await memory();
+    const saved = await Download(page, work, () => page.keyboard.press('Control+KeyS'));
+    assert.ok(saved.bytes.length > 3000000, `${saved.bytes.length} bytes`);
+    const reference = Replay(replayCommand, work, ['wait 1000', 'press 2', 'wait 1500', `clipboard ${text}`,
+      kCtrlV + kCtrlS].join('\n'), 640, 480);
+    assert.strictEqual(BorderLine(saved.bytes), BorderLine(ExportOf(reference)));
+    assert.strictEqual(Glyphs(saved.bytes), Glyphs(ExportOf(reference)));
+    assert.ok(saved.bytes.toString('latin1').endsWith('\r\n%%PageTrailer\r\n%%EOF\r\n'), 'the trailer');
+    assert.strictEqual(await memory(), before);
   } finally {
     await context.close();
   }
@@ -180,6 +211,31 @@ test('a hidden page\'s clock stands still; shown again, the screen is kept awake
     const clock = Number(saved.name.slice(6, 16)), now = await page.evaluate(() => performance.now());
     assert.ok(now - clock >= 1900 && now - clock < 4000, `the program's clock ${clock} ms, the page's ${now} ms`);
   } finally {
+    await context.close();
+  }
+});
+
+test('after the first visit the page opens with no network; an update reaches the next visit', async () => {
+  const context = await Launch(path.join(work, 'offline'), { viewport: { width: 320, height: 240 } });
+  try {
+    const page = context.pages()[0];
+    WatchConsole(page, consoleErrors);
+    await Started(page);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    network.online = false;
+    await page.reload();
+    await Until('the program start without a network', () => page.evaluate(() => document.getElementById('note').hidden));
+    await Until('the title drawn', () => page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      return canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data.some((v) => v < 128);
+    }));
+    network.online = true;
+    network.marker = 'updated';
+    await page.reload();
+    await Until('the update', () => page.evaluate(() => new XMLSerializer().serializeToString(document).includes('updated')));
+  } finally {
+    network.online = true;
+    network.marker = '';
     await context.close();
   }
 });

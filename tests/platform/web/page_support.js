@@ -61,16 +61,17 @@ async function Until(what, condition, ms = 15000) {
   }
 }
 
-// Serves the page folder on a port of the loopback; `online.value` false answers nothing, as a
-// network that is not there.
-async function Serve(pageDir, online = { value: true }) {
+// Serves the page folder on a port of the loopback. `state.online` false answers nothing, as a
+// network that is not there; `state.marker` is added to index.html, as an update of the page.
+async function Serve(pageDir, state = { online: true, marker: '' }) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
                   '.webmanifest': 'application/manifest+json' };
   const server = http.createServer((request, response) => {
-    if (!online.value) return request.socket.destroy();
+    if (!state.online) return request.socket.destroy();
     const name = new URL(request.url, 'http://localhost').pathname === '/' ? 'index.html' : path.basename(request.url.split('?')[0]);
     fs.readFile(path.join(pageDir, name), (error, data) => {
       if (error) return response.writeHead(404).end();
+      if (name === 'index.html' && state.marker) data = Buffer.concat([data, Buffer.from(`<!--${state.marker}-->\n`)]);
       response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' }).end(data);
     });
   });
