@@ -259,6 +259,7 @@ mergeInto(LibraryManager.library, {
   web_take_block__deps: ['$WebPage'],
   web_take_block: function(bytes) { HEAPU8.set(WebPage.blocks.shift(), bytes); },
 
+  // Hands a Blob to the user as a download named name.
   web_download_blob: function(blob, name) {
     var url = URL.createObjectURL(blob), link = document.createElement('a');
     link.href = url;
@@ -267,12 +268,5 @@ mergeInto(LibraryManager.library, {
     link.click();
     link.remove();
     setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
-  },
-
-  // Hands a file to the user as a download.
-  web_download__deps: ['web_download_blob'],
-  web_download: function(name, bytes, size) {
-    var blob = new Blob([HEAPU8.slice(bytes, bytes + size)], {type: 'application/octet-stream'});
-    _web_download_blob(blob, UTF8ToString(name));
   },
 });

@@ -1,8 +1,9 @@
 // The program in the browser: the page's canvas at device pixels (the window size times
-// devicePixelRatio, so that a one-pixel line is one pixel of the screen), the browser's physical
-// keys as the virtual-key codes the shell's tables expect, Ctrl+V's text from the browser's
-// paste event, Ctrl+S's file handed to the user as a download. Compiled to WebAssembly with
-// Emscripten; the glue to the page is web_library.js.
+// devicePixelRatio, so that a one-pixel line is one pixel of the screen; on a touch screen, a CSS
+// pixel), the browser's keys as the virtual-key codes that Windows gives for the same keyboard,
+// a device keyboard's text as typed keys, Ctrl+V's text from the browser's paste event, Ctrl+S's
+// file handed to the user as a download. Compiled to WebAssembly with Emscripten; the glue to the
+// page is web_library.js, and web_touch.js for phones and tablets.
 //
 // The shell's loop and its busy waits run as they are: where the program would spin, the page
 // yields to the browser (Asyncify unwinds the few functions between main and the wait and winds
@@ -51,7 +52,6 @@ void web_wait_for_paint();                        // yields until the browser ha
 void web_show_note(int32_t ended);
 double web_clock();          // the page's clock in ms, standing still while the page is hidden
 double web_drawing_scale();  // drawing pixels per CSS pixel
-void web_download(const char* name, const uint8_t* bytes, size_t size);
 // Hands the file at path (in the page's memory file system) over as a download named name, and removes it.
 void web_download_file(const char* path, const char* name);
 void web_stream_files_in(const char* folder);  // files written front to back, straight to their downloads
@@ -229,7 +229,7 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     return false;
   }
   if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
-    // Client points in device pixels, as two 16-bit words.
+    // Client points in drawing pixels, as two 16-bit words.
     const double ratio = web_drawing_scale();
     const auto x = uint16_t(int32_t(double(e->targetX) * ratio)), y = uint16_t(int32_t(double(e->targetY) * ratio));
     Queue({Message(msg::kMouseMove, 0, intptr_t((uint32_t(y) << 16) | x)), false, std::nullopt});
