@@ -10,6 +10,52 @@
 
 namespace {
 constexpr size_t kFlushBytes = 1 << 16;
+
+__extension__ typedef unsigned __int128 Wide;
+
+// The digits of a = m / 2^k (or m * 2^-k) at the decimal exponent x: round(a / 10^(x - 5)), exact.
+// 0 where the numbers would not fit in 128 bits.
+uint64_t RoundedAt(uint64_t m, int k, int x) {
+  const int s = 5 - x;  // a * 10^s
+  if (s > 21 || s < -21 || k > 120 || k < 0) return 0;
+  Wide num = m, den = Wide(1) << k;
+  for (int i = 0; i < s; ++i) num *= 10;
+  for (int i = 0; i < -s; ++i) {
+    if (den >> 122) return 0;
+    den *= 10;
+  }
+  const Wide q = s >= 0 ? num >> k : num / den;
+  const Wide r = s >= 0 ? num & (den - 1) : num % den;
+  const Wide twice = r << 1;
+  const bool up = twice > den || (twice == den && (q & 1));
+  return uint64_t(q) + (up ? 1 : 0);
+}
+
+}  // namespace
+
+bool SixDigits(double a, char digits[6], int* exponent) {
+  if (!(a > 0) || a >= 9007199254740992.0) return false;
+  int e2 = 0;
+  const double f = std::frexp(a, &e2);  // a = f * 2^e2, 0.5 <= f < 1
+  const auto m = uint64_t(std::ldexp(f, 53));
+  const int k = 53 - e2;  // a = m / 2^k
+  int x = int(std::floor(std::log10(a)));
+  uint64_t q = 0;
+  for (int tries = 0; tries < 3; ++tries) {
+    q = RoundedAt(m, k, x);
+    if (q == 0) return false;
+    if (q >= 1000000) {
+      ++x;
+    } else if (q < 100000) {
+      --x;
+    } else {
+      break;
+    }
+  }
+  if (q < 100000 || q >= 1000000) return false;
+  for (int i = 5; i >= 0; --i, q /= 10) digits[i] = char('0' + q % 10);
+  *exponent = x;
+  return true;
 }
 
 int FormatFloat(double v, char* out) {
@@ -26,16 +72,25 @@ int FormatFloat(double v, char* out) {
   }
   // Six significant digits, rounded once: d.ddddde[+-]X. A standard library without the
   // floating-point to_chars (Emscripten's) has C's %.5e give the same correctly rounded digits.
-  char sci[32];
-#if defined(__cpp_lib_to_chars)
-  const char* sciEnd = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 5).ptr;
-#else
-  const char* sciEnd = sci + std::snprintf(sci, sizeof sci, "%.5e", a);
-#endif
-  char digits[6] = {sci[0], sci[2], sci[3], sci[4], sci[5], sci[6]};
+  char digits[6];
   int exponent = 0;
-  const char* e = std::find(static_cast<const char*>(sci), sciEnd, 'e') + 1;
-  std::from_chars(*e == '+' ? e + 1 : e, sciEnd, exponent);
+#if defined(__cpp_lib_to_chars)
+  const bool exact = false;
+#else
+  const bool exact = SixDigits(a, digits, &exponent);
+#endif
+  if (!exact) {
+    char sci[32];
+#if defined(__cpp_lib_to_chars)
+    const char* sciEnd = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 5).ptr;
+#else
+    const char* sciEnd = sci + std::snprintf(sci, sizeof sci, "%.5e", a);
+#endif
+    const char kept[6] = {sci[0], sci[2], sci[3], sci[4], sci[5], sci[6]};
+    std::memcpy(digits, kept, sizeof kept);
+    const char* e = std::find(static_cast<const char*>(sci), sciEnd, 'e') + 1;
+    std::from_chars(*e == '+' ? e + 1 : e, sciEnd, exponent);
+  }
 
   int used = 6;  // trailing zeros are dropped
   while (used > 1 && digits[used - 1] == '0') --used;

@@ -16,6 +16,12 @@ class OutputFile;
 // Writes v as "%.6g" with a three-digit exponent into out (at least 32 bytes); returns the length.
 int FormatFloat(double v, char* out);
 
+// The six significant digits of a > 0 as C's "%.5e" rounds them (to nearest, ties to even, from
+// the exact binary value) and its decimal exponent, by integer arithmetic: false where a is out of
+// its range (below about 1e-16 or from 2^53 up). For a standard library without the floating-point
+// to_chars (Emscripten's), whose "%.5e" works in a software long double, ten times slower.
+bool SixDigits(double a, char digits[6], int* exponent);
+
 class ExportStream {
  public:
   // Starts collecting in memory, nothing else attached.

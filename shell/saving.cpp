@@ -12,6 +12,9 @@ namespace {
 
 SaveSettings settings;
 int failedSaves = 0;
+// A step of a save written in steps: records, a few hundred at a time, for this long.
+constexpr uint32_t kStepMs = 40;
+constexpr size_t kRecordsPerCheck = 256;
 
 void Saved(const std::string& path) {
   std::printf("%s\n", path.c_str());
@@ -32,8 +35,21 @@ ExportOutcome ExportIllustrator(uint32_t tickCount, const std::string& directory
   // the border closes the file.
   DrawExportFlash();
   PresentSurface();
-  file.Begin();
-  FrameTick();
+  if (settings.inSteps) {
+    ExportRecording recording(settings.recordingStore);
+    SetExportSink(&recording);
+    FrameTick();
+    SetExportSink(nullptr);
+    for (bool more = true; more;) {
+      const uint32_t start = PlatformTickCount();
+      while ((more = recording.WriteTo(file, kRecordsPerCheck)) && PlatformTickCount() - start < kStepMs) {}
+      if (more) PlatformSpin();
+    }
+    file.Begin();  // for the border
+  } else {
+    file.Begin();
+    FrameTick();
+  }
   file.End();
   PresentSurface();
   return file.Finish();

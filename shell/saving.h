@@ -6,12 +6,18 @@
 #include <cstdint>
 #include <string>
 
+#include "export/export_recording.h"
 #include "export/illustrator_export.h"
 
 struct SaveSettings {
   std::string directory;                  // empty: the current directory
   bool svg = false;                       // an SVG beside every vector file
   std::string programName = "glyphorama"; // names the program in its messages
+  // The frame's words recorded as it is drawn and written to the file afterwards in steps, with a
+  // spin of the platform between them (the browser answers meanwhile); the recording's blocks kept
+  // in `recordingStore` (null: in memory).
+  bool inSteps = false;
+  RecordingStore* recordingStore = nullptr;
 };
 
 // Saves the frame on the screen as the vector file named from tickCount in directory (empty:

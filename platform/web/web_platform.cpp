@@ -1,8 +1,9 @@
 // The program in the browser: the page's canvas at device pixels (the window size times
-// devicePixelRatio, so that a one-pixel line is one pixel of the screen), the browser's physical
-// keys as the virtual-key codes the shell's tables expect, Ctrl+V's text from the browser's
-// paste event, Ctrl+S's file handed to the user as a download. Compiled to WebAssembly with
-// Emscripten; the glue to the page is web_library.js.
+// devicePixelRatio, so that a one-pixel line is one pixel of the screen; on a touch screen, a CSS
+// pixel), the browser's keys as the virtual-key codes that Windows gives for the same keyboard,
+// a device keyboard's text as typed keys, Ctrl+V's text from the browser's paste event, Ctrl+S's
+// file handed to the user as a download. Compiled to WebAssembly with Emscripten; the glue to the
+// page is web_library.js, and web_touch.js for phones and tablets.
 //
 // The shell's loop and its busy waits run as they are: where the program would spin, the page
 // yields to the browser (Asyncify unwinds the few functions between main and the wait and winds
@@ -30,15 +31,18 @@
 #include "platform/expand_surface.h"
 #include "shell/platform.h"
 #include "platform/web/web_keys.h"
+#include "pieces/clock.h"
 #include "render/raster/raster.h"
 #include "shell/command_line.h"
 #include "shell/saving.h"
+#include "shell/keyboard.h"
 #include "shell/session_playing.h"
 #include "shell/shell.h"
 
 // The page's glue (web_library.js).
 extern "C" {
 void web_start_page();
+void web_start_touch();  // web_touch.js
 void web_canvas_size(int32_t* width, int32_t* height);
 void web_set_canvas_size(int32_t width, int32_t height);
 // Copies the rectangle left <= x < right, top <= y < bottom of the RGBA pixels to the canvas.
@@ -48,13 +52,21 @@ void web_wait(int32_t ms, int32_t wakeOnInput);  // yields to the browser
 void web_wake();                                  // ends a wait that input may end
 void web_wait_for_paint();                        // yields until the browser has painted
 void web_show_note(int32_t ended);
-void web_download(const char* name, const uint8_t* bytes, size_t size);
 // The gallery's options of the page's address (?attract=NAME.replay&idle=SECONDS&kiosk), the
 // performance fetched from beside the page into the page's files (its path into `path`): 1, or
 // 0 when the address asks for none, or -1 with the reason in `error`. Yields to the browser.
 int32_t web_gallery_options(char* path, int32_t pathSize, char* idle, int32_t idleSize, int32_t* kiosk, char* error,
                             int32_t errorSize);
 void web_show_refusal(const char* reason);
+double web_clock();          // the page's clock in ms, standing still while the page is hidden
+double web_drawing_scale();  // drawing pixels per CSS pixel
+// Hands the file at path (in the page's memory file system) over as a download named name, and removes it.
+void web_download_file(const char* path, const char* name);
+void web_stream_files_in(const char* folder);  // files written front to back, straight to their downloads
+// The blocks of a save's recording, kept outside the program's memory, in order.
+void web_keep_block(const uint8_t* bytes, size_t size);
+int32_t web_block_size();  // the next block's size; -1 when none is left
+void web_take_block(uint8_t* bytes);
 }
 
 struct PlatformWindow {
@@ -67,6 +79,10 @@ namespace {
 constexpr char kSaveDirectory[] = "saves";
 // A Ctrl+V waits this long for the browser's paste event before it goes on without text.
 constexpr double kPasteWaitMs = 100;
+// A message of this platform's own: typed characters that no key types, delivered as a paste.
+constexpr uint32_t kTypedTextMessage = 0x8000;
+// Keys drop their first 50 ms after a switch; typed text too.
+constexpr int32_t kGuardMs = 50;
 
 struct Queued {
   PlatformMessage message;
@@ -92,6 +108,7 @@ struct WebState {
   bool handlingKey = false;              // a key-down is being dispatched
   bool keyPresentShown = false;          // and its first present has been painted
   bool shiftHeld = false, controlHeld = false;
+  bool altGraphHeld = false;
   bool restartAsked = false;
   std::string swallowKeyUp;  // the code of the key that started the program again
   std::vector<uint32_t> pixels;  // the canvas's pixels, RGBA
@@ -118,6 +135,23 @@ void ReleaseHeldPaste(std::optional<std::string> text) {
   Queue(std::move(entry));
 }
 
+// Typed text reaches the piece as the keys that type it, in order; what no key types, as a paste.
+void QueueText(std::string_view utf8) {
+  for (TextStep& step : KeysForText(utf8, web.shiftHeld)) {
+    if (step.vk == 0)
+      Queue({Message(kTypedTextMessage), false, std::move(step.pasted)});
+    else
+      Queue({Message(step.down ? msg::kKeyDown : msg::kKeyUp, uintptr_t(step.vk)), false, std::nullopt});
+  }
+}
+
+void QueuePress(int vk, bool control) {
+  if (control) Queue({Message(msg::kKeyDown, 17), false, std::nullopt});
+  Queue({Message(msg::kKeyDown, uintptr_t(vk)), false, std::nullopt});
+  Queue({Message(msg::kKeyUp, uintptr_t(vk)), false, std::nullopt});
+  if (control && !web.controlHeld) Queue({Message(msg::kKeyUp, 17), false, std::nullopt});
+}
+
 void ToggleFullscreen() {
   EmscriptenFullscreenChangeEvent status;
   if (emscripten_get_fullscreen_status(&status) == EMSCRIPTEN_RESULT_SUCCESS && status.isFullscreen)
@@ -141,11 +175,33 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     web.swallowKeyUp.clear();
     return false;
   }
+  // AltGr is Control and Alt held, as Windows has it, whatever the browser's platform reports
+  // (Linux's browsers give neither): what it types goes as text, as a user expects (AltGr+0 on a
+  // French keyboard is '@', not the piece 0).
+  if (std::strcmp(e->key, "AltGraph") == 0) {
+    web.altGraphHeld = down;
+    return false;
+  }
+  if (web.altGraphHeld || (e->ctrlKey && e->altKey)) {
+    const char32_t c = SingleCharacter(e->key);
+    if (!down || c < ' ' || c == 0x7F) return false;
+    ReleaseHeldPaste(std::nullopt);
+    QueueText(e->key);
+    return true;
+  }
   // Alt combinations are the system's keys (here the browser's): the program never sees them.
   if (e->altKey) return false;
   // A keypad key that types a character has Num Lock on.
-  const bool numLock = std::strlen(e->key) == 1;
-  const int vk = VirtualKeyForWebKey(e->code, numLock);
+  const bool numLock = SingleCharacter(e->key) != 0;
+  const WebKey key = VirtualKeyForWebKey(e->code, e->key, e->shiftKey, numLock);
+  if (key.asText) {
+    if (down) {
+      ReleaseHeldPaste(std::nullopt);
+      QueueText(e->key);
+    }
+    return true;
+  }
+  const int vk = key.vk;
   if (vk == 0) return false;
   if (vk == 16) web.shiftHeld = down;
   if (vk == 17) web.controlHeld = down;
@@ -168,7 +224,7 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
   ReleaseHeldPaste(std::nullopt);
   if (web.shiftHeld) Queue({Message(msg::kKeyUp, 16), false, std::nullopt});
   if (web.controlHeld) Queue({Message(msg::kKeyUp, 17), false, std::nullopt});
-  web.shiftHeld = web.controlHeld = false;
+  web.shiftHeld = web.controlHeld = web.altGraphHeld = false;
   return false;
 }
 
@@ -181,8 +237,8 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     return false;
   }
   if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
-    // Client points in device pixels, as two 16-bit words.
-    const double ratio = emscripten_get_device_pixel_ratio();
+    // Client points in drawing pixels, as two 16-bit words.
+    const double ratio = web_drawing_scale();
     const auto x = uint16_t(int32_t(double(e->targetX) * ratio)), y = uint16_t(int32_t(double(e->targetY) * ratio));
     Queue({Message(msg::kMouseMove, 0, intptr_t((uint32_t(y) << 16) | x)), false, std::nullopt});
     return false;
@@ -198,22 +254,32 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
   return false;
 }
 
-// Hands every file that Ctrl+S wrote to the user as a download and removes it from the page.
+// Hands every file that Ctrl+S wrote to the user as a download and removes it from the page. The
+// bytes go from the page's file system to the download without passing the program's memory,
+// which would stay as large as the biggest save (a WebAssembly memory never shrinks).
 void HandOverSaves() {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(kSaveDirectory, error)) {
     const std::filesystem::path path = entry.path();
     if (!entry.is_regular_file(error) || path.extension() == ".part") continue;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-      std::vector<uint8_t> bytes;
-      uint8_t buffer[65536];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
-      if (!std::ferror(file)) web_download(path.filename().c_str(), bytes.data(), bytes.size());
-      std::fclose(file);
-    }
-    std::filesystem::remove(path, error);
+    web_download_file(path.c_str(), path.filename().c_str());
   }
 }
+
+// A save's frame is recorded as it is drawn and written in steps (the page answers between
+// them); its recording waits outside the program's memory.
+class PageRecordingStore : public RecordingStore {
+ public:
+  void Keep(const std::vector<uint8_t>& block) override { web_keep_block(block.data(), block.size()); }
+  bool Take(std::vector<uint8_t>* block) override {
+    const int32_t size = web_block_size();
+    if (size < 0) return false;
+    block->resize(size_t(size));
+    web_take_block(block->data());
+    return true;
+  }
+};
+PageRecordingStore recordingStore;
 
 // The columns firstColumn <= x < endColumn, whole bytes of the surface, that hold every pixel of
 // rows firstRow <= y < endRow in which `surface` differs from `shown` (of the same size).
@@ -287,7 +353,7 @@ void ResetSession() {
   web.heldPaste.reset();
   web.clipboard.reset();
   web.handlingKey = web.keyPresentShown = false;
-  web.shiftHeld = web.controlHeld = false;
+  web.shiftHeld = web.controlHeld = web.altGraphHeld = false;
   web.shown = Shown();
 }
 
@@ -302,6 +368,26 @@ EMSCRIPTEN_KEEPALIVE void WebPasted(const char* utf8) {
   if (web.running && web.heldPaste) ReleaseHeldPaste(ClipboardTextFromUtf8(utf8));
 }
 
+// Text from the device's keyboard (a phone's or a tablet's), settled: typed as keys, in order.
+EMSCRIPTEN_KEEPALIVE void WebTyped(const char* utf8) {
+  if (web.running) QueueText(utf8);
+}
+
+// A key pressed and let go from the touch control (with Control: Ctrl+S).
+EMSCRIPTEN_KEEPALIVE void WebPressKey(int32_t vk, int32_t control) {
+  if (web.running) QueuePress(vk, control != 0);
+}
+
+// The touch control's paste: the clipboard's text the page read, typed as Ctrl+V types it.
+EMSCRIPTEN_KEEPALIVE void WebPasteText(const char* utf8) {
+  if (!web.running) return;
+  ReleaseHeldPaste(std::nullopt);
+  Queue({Message(msg::kKeyDown, 17), false, std::nullopt});
+  Queue({Message(msg::kKeyDown, 'V'), false, ClipboardTextFromUtf8(utf8)});
+  Queue({Message(msg::kKeyUp, 'V'), false, std::nullopt});
+  if (!web.controlHeld) Queue({Message(msg::kKeyUp, 17), false, std::nullopt});
+}
+
 // The canvas's size in device pixels changed (the window, its zoom, the screen, full screen).
 EMSCRIPTEN_KEEPALIVE void WebResized(int32_t width, int32_t height) {
   if (web.running) Queue({Message(msg::kSize, uintptr_t(uint32_t(width)), intptr_t(height)), true, std::nullopt});
@@ -310,8 +396,9 @@ EMSCRIPTEN_KEEPALIVE void WebResized(int32_t width, int32_t height) {
 }  // extern "C"
 
 uint32_t PlatformTickCount() {
-  // The page's millisecond clock, from its start, wrapping at 32 bits.
-  return uint32_t(uint64_t(emscripten_get_now()));
+  // The page's millisecond clock, from its start, wrapping at 32 bits. It stands still while the
+  // page is hidden: the program goes on where it was, without making up the frames it missed.
+  return uint32_t(uint64_t(web_clock()));
 }
 
 void PlatformSpin() { web_wait(1, 0); }
@@ -371,6 +458,10 @@ bool PlatformGetMessage(PlatformMessage* out) {
 }
 
 void PlatformDispatchMessage(const PlatformMessage& m) {
+  if (m.message == kTypedTextMessage) {
+    if (ElapsedMs() > kGuardMs) PasteClipboardText();
+    return;
+  }
   const bool key = m.message == msg::kKeyDown;
   web.handlingKey = key;
   web.keyPresentShown = false;
@@ -450,10 +541,12 @@ void PlatformReleaseWindow(PlatformWindow* window) {
 int main() {
   std::error_code error;
   std::filesystem::create_directories(kSaveDirectory, error);
-  SetSaveSettings({kSaveDirectory, false, "glyphorama"});
+  SetSaveSettings({kSaveDirectory, false, "glyphorama", true, &recordingStore});
+  web_stream_files_in(kSaveDirectory);
   web_start_page();
   std::vector<std::string> gallery;
   if (!GalleryArguments(&gallery)) return 0;
+  web_start_touch();
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, OnKey);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, OnBlur);

@@ -1,4 +1,9 @@
 // The primitives' pixels and their export words, byte for byte, and the export's number format.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "render/primitives.h"
@@ -128,6 +133,46 @@ TEST(FormatFloat, SixSignificantDigitsWithThreeDigitExponents) {
     char text[32];
     EXPECT_EQ(std::string(text, size_t(FormatFloat(c.value, text))), c.text) << c.value;
   }
+}
+
+// The integer rounding that stands in for a long double printf: C's "%.5e" digits for every value
+// it takes, at ties, at powers of ten and their neighbours, and over random floats and doubles.
+TEST(FormatFloat, SixDigitsAsCsScientificFormat) {
+  std::vector<double> values = {0.5, 1, 999999.5, 9999995, 1234565, 1234575, 100000.5, 0.000125, 1e-16, 3e-17,
+                                9007199254740991.0, 9007199254740992.0, 123456.5, 654321.5};
+  for (int x = -17; x <= 16; ++x) {
+    const double p = std::pow(10.0, x);
+    for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, 1e300), 9.999995 * p, 9.999985 * p, 1.000005 * p})
+      values.push_back(v);
+  }
+  uint64_t seed = 0x9E3779B97F4A7C15u;
+  auto next = [&seed] { return seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17; };
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t bits = next();
+    float f;
+    const auto fbits = uint32_t(0x20000000u + bits % 0x3A000000u);  // floats of 1e-19 to 1e17
+    std::memcpy(&f, &fbits, sizeof f);
+    values.push_back(f);
+    double d;
+    const uint64_t dbits = 0x3C00000000000000u + (bits >> 8) % 0x0780000000000000u;  // doubles of 1e-19 to 1e17
+    std::memcpy(&d, &dbits, sizeof d);
+    values.push_back(d);
+  }
+  int taken = 0;
+  for (double v : values) {
+    char digits[6];
+    int exponent = 0;
+    if (!SixDigits(v, digits, &exponent)) {
+      EXPECT_TRUE(v < 1e-16 || v >= 9007199254740992.0) << v;
+      continue;
+    }
+    ++taken;
+    char expected[32], got[32];
+    std::snprintf(expected, sizeof expected, "%.5e", v);
+    std::snprintf(got, sizeof got, "%c.%.5se%+03d", digits[0], digits + 1, exponent);
+    ASSERT_STREQ(got, expected) << v;
+  }
+  EXPECT_GT(taken, 250000);
 }
 
 TEST(ExportStream, WritesLineFeedsAsCarriageReturnLineFeed) {

@@ -343,6 +343,65 @@ TEST_F(ShellTest, ExportWritesTheFrameByteForByte) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
+// A piece of many groups, lines and polygons: a recording of several blocks.
+class ManyShapes : public Piece {
+ public:
+  ManyShapes() : Piece(71) {}
+  void Draw() override {
+    for (int i = 0; i < 12000; ++i) {
+      PushTransform();
+      Rotate(float(i) * 0.37f, 0, 1, 1);
+      DrawLine(0.001f * float(i % 97), -0.2f, float(i % 5), 0.3f, 1e-7f * float(i), -40.0f);
+      if (i % 7 == 0) DrawQuadFilled(-0.1f, -0.1f, 0, 0.05f * float(i % 3), 0.1f, 0);
+      if (i % 11 == 0) DrawLine(0, 0, -900.0f, 1e30f, 0, 0);  // a point with no pixel
+      PopTransform();
+    }
+  }
+};
+
+// Where the page keeps a recording's blocks: here, in memory, counted.
+class CountingStore : public RecordingStore {
+ public:
+  void Keep(const std::vector<uint8_t>& block) override {
+    blocks.push_back(block);
+    ++kept;
+  }
+  bool Take(std::vector<uint8_t>* block) override {
+    if (blocks.empty()) return false;
+    *block = blocks.front();
+    blocks.erase(blocks.begin());
+    return true;
+  }
+  std::vector<std::vector<uint8_t>> blocks;
+  int kept = 0;
+};
+
+TEST_F(ShellTest, ExportWrittenInStepsIsTheSameFile) {
+  const fs::path dir = fs::path(testing::TempDir()) / "shell_export_steps";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "steps");
+  fs::create_directories(dir / "store");
+  shell.currentPiece = std::make_unique<ManyShapes>();
+  ExportIllustrator(1, dir.string());
+  CountingStore store;
+  for (RecordingStore* kept : {static_cast<RecordingStore*>(nullptr), static_cast<RecordingStore*>(&store)}) {
+    SaveSettings steps;
+    steps.inSteps = true;
+    steps.recordingStore = kept;
+    SetSaveSettings(steps);
+    ExportIllustrator(1, (dir / (kept ? "store" : "steps")).string());
+    SetSaveSettings(SaveSettings());
+    EXPECT_FALSE(Exporting());
+    EXPECT_EQ(renderer.transformDepth, 0);
+  }
+  const std::string whole = ReadFile(dir / "glphrm0000000001.ai");
+  EXPECT_GT(whole.size(), 500000u);
+  EXPECT_EQ(ReadFile(dir / "steps" / "glphrm0000000001.ai"), whole);
+  EXPECT_EQ(ReadFile(dir / "store" / "glphrm0000000001.ai"), whole);
+  EXPECT_GE(store.kept, 2);
+  EXPECT_TRUE(store.blocks.empty());
+}
+
 TEST_F(ShellTest, ExportFileNamesAndFailures) {
   EXPECT_EQ(ExportFileName(1234567), "glphrm0001234567.ai");
   EXPECT_EQ(ExportFileName(0xFFFFFFFFu), "glphrm-000000001.ai");

@@ -17,40 +17,19 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { execFileSync } = require('node:child_process');
-const fs = require('node:fs');
-const http = require('node:http');
 const path = require('node:path');
+const support = require('./page_support.js');
+const { ExportOf, Glyphs, BorderLine, Until } = support;
 
-let chromium;
-try {
-  ({ chromium } = require('playwright-core'));
-} catch (e) {
-  console.error('page_test: playwright-core is missing: run scripts/setup (npm ci in tests/platform/web)');
-  process.exit(1);
-}
-
-const args = process.argv.slice(2);
-const split = args.indexOf('--');
-const pageDir = path.resolve(args[0]);
-const replayCommand = args.slice(1, split);
-const work = path.resolve(args[split + 1]);
-fs.rmSync(work, { recursive: true, force: true });
-fs.mkdirSync(work, { recursive: true });
+const { pageDir, replayCommand, work } = support.Arguments();
 
 const kViewport = { width: 640, height: 480 };
 const kScale = 2;  // device pixels per CSS pixel
 const kResized = { width: 500, height: 300 };
 
 // Runs a replay script at a size; returns the files it wrote, by name.
-let replays = 0;
 function Replay(script, width, height) {
-  const out = path.join(work, `replay${++replays}`);
-  fs.writeFileSync(`${out}.replay`, script);
-  execFileSync(replayCommand[0], [...replayCommand.slice(1), '--size', `${width}x${height}`, '--out', out, `${out}.replay`]);
-  const files = {};
-  for (const name of fs.readdirSync(out)) files[name] = fs.readFileSync(path.join(out, name));
-  return files;
+  return support.Replay(replayCommand, work, script, width, height);
 }
 
 // The rows of a binary PBM (P4, 1 = black), header dropped.
@@ -58,13 +37,6 @@ function PbmBits(pbm) {
   let lines = 0, i = 0;
   while (lines < 2) if (pbm[i++] === 0x0a) ++lines;
   return pbm.subarray(i);
-}
-
-// The export's glyphs, in order: the number of strokes in each glyph's group (as the Windows
-// window smoke test reads them).
-function Glyphs(exportBytes) {
-  const body = exportBytes.toString('latin1').split('\r\n')[4];
-  return (body.match(/ u [^uU]* U/g) || []).map((group) => (group.match(/ l B/g) || []).length).join(' ');
 }
 
 // The page's picture as PBM rows: each pixel black when its red is below half.
@@ -83,16 +55,6 @@ async function CanvasBits(page) {
   }), 'base64');
 }
 
-async function Until(what, condition, ms = 15000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = await condition();
-    if (value) return value;
-    if (Date.now() > end) assert.fail(`${what} did not happen within ${ms} ms`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
 // The keys a US keyboard needs for text, as the replay's `type` presses them.
 const kShifted = { '!': 'Digit1', ',': 'Comma', ' ': 'Space' };
 async function Type(page, text) {
@@ -104,24 +66,12 @@ async function Type(page, text) {
   }
 }
 
-async function Save(page) {
-  const download = page.waitForEvent('download', { timeout: 15000 });
-  await page.keyboard.press('Control+KeyS');
-  const file = await download;
-  const saved = path.join(work, `download-${Date.now()}.ai`);
-  await file.saveAs(saved);
-  return { name: file.suggestedFilename(), bytes: fs.readFileSync(saved) };
+function Save(page) {
+  return support.Download(page, work, () => page.keyboard.press('Control+KeyS'));
 }
 
 const kHeader = '%!PS-Adobe-1.0\r\n%%Creator: Adobe Illustrator\r\n%%BoundingBox: 0 0 0 0\r\n%%EndProlog\r\n';
 const kTrailer = '\r\n%%PageTrailer\r\n%%EOF\r\n';
-function ExportOf(replayFiles) {
-  return Object.entries(replayFiles).find(([name]) => name.endsWith('.ai'))[1];
-}
-function BorderLine(exportBytes) {
-  return exportBytes.toString('latin1').split('\r\n')[6];
-}
-
 let server, context, page, references, url;
 const requested = [];  // every path the page asked the server for
 const consoleErrors = [];
@@ -136,32 +86,12 @@ test.before(async () => {
     resized: Replay('wait 100\ndown ctrl\npress s\nup ctrl\n', kResized.width * kScale, kResized.height * kScale),
   };
 
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.svg': 'image/svg+xml' };
-  server = http.createServer((request, response) => {
-    const address = request.url.split('?')[0];
-    requested.push(address);
-    const name = address === '/' ? 'index.html' : path.basename(address);
-    // The performances of the gallery's tests lie beside the page.
-    fs.readFile(path.join(path.extname(name) === '.replay' ? work : pageDir, name), (error, data) => {
-      if (error) return response.writeHead(404).end();
-      response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' }).end(data);
-    });
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-    viewport: kViewport,
-    deviceScaleFactor: kScale,
-    acceptDownloads: true,
-  });
-  url = `http://127.0.0.1:${server.address().port}/`;
+  // The performances of the gallery's tests lie beside the page.
+  ({ server, url } = await support.Serve(pageDir, { online: true, marker: '', requested, replayDir: work }));
+  context = await support.Launch(path.join(work, 'profile'), { viewport: kViewport, deviceScaleFactor: kScale });
   await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: url });
   page = context.pages()[0] || (await context.newPage());
-  page.on('console', (message) => { if (message.type() === 'error') consoleErrors.push(message.text()); });
-  page.on('pageerror', (error) => consoleErrors.push(error.message));
+  support.WatchConsole(page, consoleErrors);
   await page.goto(url);
 });
 

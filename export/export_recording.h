@@ -1,0 +1,60 @@
+// The words of a drawing kept compactly while it is drawn, to be written afterwards in steps of
+// any size: the same calls, with the same numbers, reach the sink they are written to. The page
+// records the frame of a save so that writing its file never holds up the browser for long.
+//
+// The recording is a run of blocks, each some hundreds of KB of whole records (a push, a pop, a
+// line's two points, a polygon's pixels). Full blocks go to a store: by default kept in memory; a
+// store may keep them elsewhere (the page keeps them outside the program's memory, which would
+// otherwise stay as large as the biggest save).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "render/export_sink.h"
+
+class RecordingStore {
+ public:
+  virtual ~RecordingStore() = default;
+  // Keeps a full block after those kept before.
+  virtual void Keep(const std::vector<uint8_t>& block) = 0;
+  // The oldest block not yet taken; false when none is left.
+  virtual bool Take(std::vector<uint8_t>* block) = 0;
+};
+
+class ExportRecording : public ExportSink {
+ public:
+  // A recording whose full blocks go to `store`, or are kept in memory when it is null.
+  explicit ExportRecording(RecordingStore* store = nullptr);
+
+  void BeginGroup() override;
+  void EndGroup() override;
+  void Line(const Point3& start, const Point3& end) override;
+  void Polygon(const PixelPoint* vertices, size_t count) override;
+
+  // Hands up to `records` of what was recorded, in order, to `sink`; true while some is left.
+  bool WriteTo(ExportSink& sink, size_t records);
+
+ private:
+  class MemoryStore : public RecordingStore {
+   public:
+    void Keep(const std::vector<uint8_t>& block) override { blocks_.push_back(block); }
+    bool Take(std::vector<uint8_t>* block) override;
+
+   private:
+    std::deque<std::vector<uint8_t>> blocks_;
+  };
+
+  void Put(const void* bytes, size_t size);
+  void EndRecord();
+
+  MemoryStore memory_;
+  RecordingStore* store_;
+  std::vector<uint8_t> block_;    // being recorded
+  bool writing_ = false;          // the recording is being written: no more records
+  std::vector<uint8_t> reading_;  // the block being written
+  size_t read_ = 0;               // its bytes written
+  std::vector<PixelPoint> vertices_;
+};
