@@ -57,10 +57,21 @@ bool ParseNumber(const std::string& word, int64_t low, int64_t high, int64_t* va
   return result.ec == std::errc() && result.ptr == end && !word.empty() && *value >= low && *value <= high;
 }
 
+// The words of a line, split on the blanks that a stream's >> skips (space, \t \n \v \f \r),
+// without a stream's cost on every line.
 std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
   std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  for (size_t at = 0; at < text.size();) {
+    if (blank(text[at])) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < text.size() && !blank(text[end])) ++end;
+    words.push_back(text.substr(at, end - at));
+    at = end;
+  }
   return words;
 }
 
