@@ -38,7 +38,13 @@ bool IsFiniteNumber(std::string_view word) {
     sign();
     if (digits() == 0) return false;
   }
-  return at == word.size() && std::isfinite(std::strtod(std::string(word).c_str(), nullptr));
+  if (at != word.size()) return false;
+  // strtod wants a terminated string: a short word is copied on the stack, not the heap.
+  char text[64];
+  if (word.size() >= sizeof text) return std::isfinite(std::strtod(std::string(word).c_str(), nullptr));
+  word.copy(text, word.size());
+  text[word.size()] = '\0';
+  return std::isfinite(std::strtod(text, nullptr));
 }
 
 // CMYK as the RGB a screen shows for it, "#rrggbb".

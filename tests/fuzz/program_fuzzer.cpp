@@ -25,17 +25,18 @@ namespace fs = std::filesystem;
 
 // An input's time goes into its frames, and a frame's into the surface's size and the text a
 // piece holds: a 70,000-character paste makes every later frame draw thousands of glyphs. So
-// two builds of this file share one decoder and one corpus: the cheap one (most of the time)
-// keeps surfaces small, pastes short and runs to about 25 frames; the heavy one
-// (GLYPHORAMA_FUZZ_HEAVY) has surfaces beyond what can be allocated, pastes that overflow the
-// pieces' 65,536-character tables and runs of about 60 frames.
+// two builds of this file share one decoder, and an input of either runs in the other: the
+// cheap one (most of the time) keeps surfaces small (320 x 320 at most), pastes short and runs
+// to about 25 frames; the heavy one (GLYPHORAMA_FUZZ_HEAVY) has surfaces beyond what can be
+// allocated, pastes that overflow the pieces' 65,536-character tables and runs of about 60
+// frames.
 #ifdef GLYPHORAMA_FUZZ_HEAVY
 constexpr int32_t kSizes[] = {0, 1, 2, 7, 8, 9, 31, 33, 64, 97, 160, 320, 640, 1024, 10000, 16384, 1000000};
 constexpr int32_t kFirstSideBelow = 2000;  // the first surface stays below 2000 x 2000
 constexpr uint32_t kTurnBudget = 4000;
 constexpr size_t kBigPaste = 70000;
 #else
-constexpr int32_t kSizes[] = {0, 1, 2, 7, 8, 9, 31, 33, 64, 97, 160, 200, 320, 1000000};
+constexpr int32_t kSizes[] = {0, 1, 2, 7, 8, 9, 31, 33, 64, 97, 160, 200, 320};  // a side of 1000000 took a minute
 constexpr int32_t kFirstSideBelow = 400;
 constexpr uint32_t kTurnBudget = 1500;
 constexpr size_t kBigPaste = 1500;
