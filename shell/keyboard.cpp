@@ -82,7 +82,7 @@ void KeyEvent(uint32_t virtualKey, int32_t down) {
     return;
   }
   if (!down) return;
-  if (ElapsedMs() <= kGuardMs) return;
+  if (!KeysReachPiece()) return;
   const uint8_t low = uint8_t(virtualKey);
   const uint8_t code = shell.shiftDown ? TranslateShifted(low) : TranslateUnshifted(low);
   if (shell.ctrlDown && code == 's') {
@@ -115,5 +115,7 @@ void PasteClipboardText() {
     if (shell.currentPiece) shell.currentPiece->Key(int32_t(int8_t(c)));
   }
 }
+
+bool KeysReachPiece() { return ElapsedMs() > kGuardMs; }
 
 void ResetKeyboard() { shell.shiftDown = shell.ctrlDown = 0; }

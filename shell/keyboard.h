@@ -10,5 +10,7 @@ uint8_t TranslateUnshifted(uint8_t code);
 uint8_t TranslateShifted(uint8_t code);
 // Types the clipboard's text into the current piece, byte by byte.
 void PasteClipboardText();
+// Whether a key reaches the piece now: not in the first 50 ms of a piece, when keys are dropped.
+bool KeysReachPiece();
 // Keys held are forgotten (start-up state).
 void ResetKeyboard();

@@ -31,7 +31,6 @@
 #include "platform/expand_surface.h"
 #include "shell/platform.h"
 #include "platform/web/web_keys.h"
-#include "pieces/clock.h"
 #include "render/raster/raster.h"
 #include "shell/command_line.h"
 #include "shell/saving.h"
@@ -81,8 +80,6 @@ constexpr char kSaveDirectory[] = "saves";
 constexpr double kPasteWaitMs = 100;
 // A message of this platform's own: typed characters that no key types, delivered as a paste.
 constexpr uint32_t kTypedTextMessage = 0x8000;
-// Keys drop their first 50 ms after a switch; typed text too.
-constexpr int32_t kGuardMs = 50;
 
 struct Queued {
   PlatformMessage message;
@@ -459,7 +456,7 @@ bool PlatformGetMessage(PlatformMessage* out) {
 
 void PlatformDispatchMessage(const PlatformMessage& m) {
   if (m.message == kTypedTextMessage) {
-    if (ElapsedMs() > kGuardMs) PasteClipboardText();
+    if (KeysReachPiece()) PasteClipboardText();
     return;
   }
   const bool key = m.message == msg::kKeyDown;
