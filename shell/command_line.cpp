@@ -10,13 +10,14 @@
 #include <system_error>
 
 #include "shell/saving.h"
+#include "shell/script.h"
 #include "shell/session_playing.h"
 #include "shell/session_recording.h"
 
 namespace {
 
 constexpr char kHelp[] = R"(usage: glyphorama [--save-dir DIR] [--svg] [--display N] [--window WxH]
-                  [--record-session FILE] [--play FILE [--loop]]
+                  [--record-session FILE] [--play FILE [--loop] [--no-script-limits]]
        glyphorama --help | --version
 
 Glyphorama is interactive typographic art: it takes the whole screen, and what you type becomes
@@ -52,7 +53,12 @@ Options:
   --play FILE     play the performance of a replay script (a recorded session, or one written
                   by hand) on the screen at its own pace, then quit. The keyboard does nothing
                   but quit with Escape; the script's clipboard lines are its pastes' text
+                  FILE may also be the text of a link to a performance (...#play=...), as
+                  the page in the browser writes them
   --loop          with --play: whenever the performance ends, start it again from the title
+  --no-script-limits
+                  with --play: play a script beyond the limits a script from somebody else is
+                  held to (at most 1 MB, an hour of the virtual clock, 65536 bytes a paste)
   --help          print this and exit
   --version       print the version and exit
 
@@ -94,7 +100,7 @@ bool HandleCommandLine(int argc, const char* const* argv, int* exitCode) {
   SaveSettings save;
   ScreenSettings chosen;
   std::string recordPath, playPath;
-  bool loop = false;
+  bool loop = false, limited = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     // The value of an option: the next argument, not empty.
@@ -136,6 +142,8 @@ bool HandleCommandLine(int argc, const char* const* argv, int* exitCode) {
       playPath = v;
     } else if (arg == "--loop") {
       loop = true;
+    } else if (arg == "--no-script-limits") {
+      limited = false;
     } else {
       return Refuse("unknown " + std::string(arg.size() > 1 && arg[0] == '-' ? "option " : "argument ") + arg +
                         " (see --help)",
@@ -156,7 +164,8 @@ bool HandleCommandLine(int argc, const char* const* argv, int* exitCode) {
   }
   std::string error;
   StopPlaying();
-  if (!playPath.empty() && !LoadPlay(playPath, loop, &error)) return Refuse(error, exitCode);
+  const ScriptLimits limits;
+  if (!playPath.empty() && !LoadPlay(playPath, loop, &error, limited ? &limits : nullptr)) return Refuse(error, exitCode);
   // Last, so that nothing refused leaves a file behind.
   if (!recordPath.empty() && !OpenSessionRecording(recordPath, &error)) {
     StopPlaying();

@@ -1,6 +1,7 @@
 #include "shell/script.h"
 
 #include <charconv>
+#include <cstdint>
 #include <map>
 #include <sstream>
 
@@ -134,7 +135,10 @@ bool DecodeEscapes(const std::string& text, std::string* out) {
   return true;
 }
 
-std::optional<ScriptError> ParseScript(const std::string& source, std::vector<ScriptCommand>* commands) {
+namespace {
+
+// The parse, stopped once the commands outnumber `mostCommands`.
+std::optional<ScriptError> Parse(const std::string& source, size_t mostCommands, std::vector<ScriptCommand>* commands) {
   using Kind = ScriptCommand::Kind;
   std::vector<ScriptCommand> out;
   std::istringstream in(source);
@@ -201,6 +205,42 @@ std::optional<ScriptError> ParseScript(const std::string& source, std::vector<Sc
     } else {
       return fail("unknown command '" + word + "'");
     }
+    if (out.size() > mostCommands)
+      return ScriptError{lineNumber, "more than " + std::to_string(mostCommands) + " messages and lines", true};
+  }
+  *commands = std::move(out);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ScriptError> ParseScript(const std::string& source, std::vector<ScriptCommand>* commands) {
+  return Parse(source, SIZE_MAX, commands);
+}
+
+std::optional<ScriptError> ParseScriptWithin(const std::string& source, const ScriptLimits& limits,
+                                             std::vector<ScriptCommand>* commands) {
+  using Kind = ScriptCommand::Kind;
+  if (source.size() > limits.mostBytes)
+    return ScriptError{0, "more than " + std::to_string(limits.mostBytes) + " bytes of script", true};
+  std::vector<ScriptCommand> out;
+  if (auto error = Parse(source, limits.mostCommands, &out)) return error;
+  int64_t ms = 0;
+  for (const ScriptCommand& c : out) {
+    switch (c.kind) {
+      case Kind::Wait:
+      case Kind::Stall: ms += c.a; break;
+      case Kind::Clipboard:
+        if (c.text.size() > limits.mostPasteBytes)
+          return ScriptError{c.line, "a paste of " + std::to_string(c.text.size()) + " bytes: more than the " +
+                                         std::to_string(limits.mostPasteBytes) + " a piece can hold",
+                                     true};
+        break;
+      case Kind::Snapshot: break;
+      default: ++ms;  // a message: one turn
+    }
+    if (ms > limits.mostMs)
+      return ScriptError{c.line, "more than " + std::to_string(limits.mostMs / 60000) + " minutes of the virtual clock", true};
   }
   *commands = std::move(out);
   return std::nullopt;
