@@ -58,6 +58,20 @@ bool ParseNumber(const std::string& word, int64_t low, int64_t high, int64_t* va
   return result.ec == std::errc() && result.ptr == end && !word.empty() && *value >= low && *value <= high;
 }
 
+// A word of the script as an error quotes it: bytes outside printable ASCII as \xHH, and no
+// more than its start when it is long (a stranger's script may be one long line of anything).
+std::string Quoted(const std::string& word) {
+  static const char kHex[] = "0123456789ABCDEF";
+  constexpr size_t kMostShown = 40;
+  std::string out = "'";
+  for (char c : word.substr(0, kMostShown)) {
+    const uint8_t b = uint8_t(c);
+    if (b >= ' ' && b < 127) out += c;
+    else out += {'\\', 'x', kHex[b >> 4], kHex[b & 15]};
+  }
+  return out + (word.size() > kMostShown ? "...'" : "'");
+}
+
 std::vector<std::string> Words(const std::string& text) {
   std::istringstream in(text);
   std::vector<std::string> words;
@@ -164,7 +178,7 @@ std::optional<ScriptError> Parse(const std::string& source, size_t mostCommands,
     } else if (word == "down" || word == "up" || word == "press") {
       if (args.size() != 1) return fail(word + " needs one key name");
       const int code = KeyCodeForName(args[0]);
-      if (code < 0) return fail("unknown key name '" + args[0] + "'");
+      if (code < 0) return fail("unknown key name " + Quoted(args[0]));
       if (word != "up") key(Kind::Down, code);
       if (word != "down") key(Kind::Up, code);
     } else if (word == "type") {
@@ -203,7 +217,7 @@ std::optional<ScriptError> Parse(const std::string& source, size_t mostCommands,
       if (!png && !pbm) return fail("snapshot needs a file name ending in .pbm or .png");
       add(Kind::Snapshot, 0, 0, rest);
     } else {
-      return fail("unknown command '" + word + "'");
+      return fail("unknown command " + Quoted(word));
     }
     if (out.size() > mostCommands)
       return ScriptError{lineNumber, "more than " + std::to_string(mostCommands) + " messages and lines", true};
