@@ -1,6 +1,9 @@
 #include "shell/performance_link.h"
 
+#include <charconv>
 #include <cstring>
+
+#include "shell/script.h"
 
 namespace {
 
@@ -170,7 +173,101 @@ int Base64UrlValue(char c) {
   return -1;
 }
 
+constexpr char kCompactMark = '\x01';
+constexpr int kShortWaits = 224, kMostWait = kShortWaits + 1 + (16 << 8) - 1;
+constexpr uint8_t kLongWait = 0xE0, kDown = 0xF0, kUp = 0xF1, kUpLast = 0xF2, kLine = 0xFF;
+
+// "wait N" in its canonical form, N from 1 to kMostWait.
+bool CanonicalWait(const std::string& line, int* n) {
+  if (line.compare(0, 5, "wait ") != 0) return false;
+  const char* first = line.data() + 5;
+  const char* end = line.data() + line.size();
+  auto result = std::from_chars(first, end, *n);
+  return result.ec == std::errc() && result.ptr == end && *n >= 1 && *n <= kMostWait && *first != '0' &&
+         *first != '+';
+}
+
+// "down KEY" or "up KEY" with the name the script gives the key.
+bool CanonicalKey(const std::string& line, bool* down, int* code) {
+  const size_t space = line.find(' ');
+  if (space == std::string::npos) return false;
+  const std::string word = line.substr(0, space), name = line.substr(space + 1);
+  if (word != "down" && word != "up") return false;
+  *down = word == "down";
+  *code = KeyCodeForName(name);
+  return *code >= 0 && KeyNameForCode(*code) == name;
+}
+
 }  // namespace
+
+std::string CompactScript(const std::string& script) {
+  std::string out(1, kCompactMark);
+  int lastDown = -1;
+  for (size_t start = 0; start < script.size();) {
+    size_t end = script.find('\n', start);
+    if (end == std::string::npos) end = script.size();
+    const std::string line = script.substr(start, end - start);
+    start = end + 1;
+    int n = 0;
+    bool down = false;
+    if (CanonicalWait(line, &n)) {
+      if (n <= kShortWaits) {
+        out += char(n - 1);
+      } else {
+        out += char(kLongWait + ((n - kShortWaits - 1) >> 8));
+        out += char((n - kShortWaits - 1) & 0xFF);
+      }
+    } else if (CanonicalKey(line, &down, &n)) {
+      if (!down && n == lastDown) {
+        out += char(kUpLast);
+      } else {
+        out += char(down ? kDown : kUp);
+        out += char(n);
+      }
+      if (down) lastDown = n;
+    } else {
+      out += char(kLine);
+      out += line;
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+bool ExpandCompactScript(const std::string& compact, size_t mostBytes, std::string* script) {
+  script->clear();
+  if (compact.empty() || compact[0] != kCompactMark) return false;
+  int lastDown = -1;
+  for (size_t i = 1; i < compact.size();) {
+    const uint8_t token = uint8_t(compact[i++]);
+    std::string line;
+    if (token < kLongWait) {
+      line = "wait " + std::to_string(token + 1);
+    } else if (token < kDown) {
+      if (i == compact.size()) return false;
+      line = "wait " + std::to_string(kShortWaits + 1 + ((token - kLongWait) << 8 | uint8_t(compact[i++])));
+    } else if (token == kDown || token == kUp) {
+      if (i == compact.size()) return false;
+      const int code = uint8_t(compact[i++]);
+      line = (token == kDown ? "down " : "up ") + KeyNameForCode(code);
+      if (token == kDown) lastDown = code;
+    } else if (token == kUpLast) {
+      if (lastDown < 0) return false;
+      line = "up " + KeyNameForCode(lastDown);
+    } else if (token == kLine) {
+      const size_t end = compact.find('\n', i);
+      if (end == std::string::npos) return false;
+      line = compact.substr(i, end - i);
+      i = end + 1;
+    } else {
+      return false;
+    }
+    if (line.size() + 1 > mostBytes - script->size()) return false;
+    *script += line;
+    *script += '\n';
+  }
+  return true;
+}
 
 InflateResult Inflate(const uint8_t* data, size_t size, size_t mostBytes, std::string* out) {
   out->clear();
@@ -220,7 +317,13 @@ bool DecodePerformanceLink(const std::string& link, size_t mostBytes, std::strin
   std::vector<uint8_t> bytes;
   if (!DecodeBase64Url(payload, &bytes)) return *error = "the link is damaged: it holds characters no link of ours has", false;
   switch (Inflate(bytes.data(), bytes.size(), mostBytes, script)) {
-    case InflateResult::kDone: return true;
+    case InflateResult::kDone: {
+      if (script->empty() || (*script)[0] != kCompactMark) return true;
+      const std::string compact = std::move(*script);
+      if (ExpandCompactScript(compact, mostBytes, script)) return true;
+      script->clear();
+      return *error = "the link is damaged, or its script longer than " + std::to_string(mostBytes) + " bytes", false;
+    }
     case InflateResult::kTooLong:
       script->clear();
       return *error = "the link's script is longer than " + std::to_string(mostBytes) + " bytes", false;

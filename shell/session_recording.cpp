@@ -72,7 +72,8 @@ void EndWait() {
 
 // Writes the lines so far and hands them to the disk: a complete script up to this turn.
 void Flush() {
-  EndWait();
+  // In memory a run of turns without input goes on across the flush: one line for it.
+  if (!recorder.inMemory || recorder.closing) EndWait();
   recorder.flushedAt = PlatformTickCount();
   if (recorder.inMemory) {
     if (recorder.memory.size() + recorder.lines.size() <= kMostMemoryBytes) recorder.memory += recorder.lines;

@@ -68,9 +68,11 @@
     return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
   }
 
-  // The link of a script: raw deflate (the browser's own), base64url, in the fragment.
+  // The link of a script: its compact form (the program's), deflated raw (the browser's own
+  // CompressionStream), base64url, in the fragment.
   async function LinkOf(text) {
-    const stream = new Blob([text]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+    const compact = program && program.compact(text);
+    const stream = new Blob([compact || text]).stream().pipeThrough(new CompressionStream('deflate-raw'));
     const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
     return location.origin + location.pathname + kPlayFragment + Base64Url(bytes);
   }

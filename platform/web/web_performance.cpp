@@ -25,6 +25,7 @@ namespace {
 struct Performances {
   std::string incoming;      // the text the page is handing over
   std::string waiting;       // a script to play at the next start
+  std::string compact;       // the compact form of the last script the page asked for
   bool playWaiting = false;
   bool running = false;      // between StartPerformance and EndPerformance
 } performances;
@@ -67,6 +68,15 @@ EMSCRIPTEN_KEEPALIVE int WebPlay(int isLink) {
   web_wake();
   return 1;
 }
+
+// The compact form of the text handed over (a link's script, before the page deflates it); its
+// size, its bytes at WebCompactBytes.
+EMSCRIPTEN_KEEPALIVE size_t WebCompact() {
+  performances.compact = CompactScript(performances.incoming);
+  performances.incoming.clear();
+  return performances.compact.size();
+}
+EMSCRIPTEN_KEEPALIVE const char* WebCompactBytes() { return performances.compact.data(); }
 
 }  // extern "C"
 

@@ -14,6 +14,14 @@ mergeInto(LibraryManager.library, {
         stringToUTF8(text, bytes, size + 1);
         return _WebPlay(isLink ? 1 : 0);
       },
+      // The compact form of a script (performance_link.h), as bytes.
+      compact: function(text) {
+        var size = lengthBytesUTF8(text), bytes = _WebIncoming(size);
+        if (!bytes) return null;
+        stringToUTF8(text, bytes, size + 1);
+        var compactSize = _WebCompact(), compact = _WebCompactBytes();
+        return HEAPU8.slice(compact, compact + compactSize);
+      },
     });
   },
 

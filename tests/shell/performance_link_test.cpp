@@ -140,6 +140,26 @@ TEST(PerformanceLink, DamagedCutAndSwollenLinksAreRefused) {
   EXPECT_EQ(Inflate(one.data(), one.size(), 258, &text), InflateResult::kTooLong);
 }
 
+// The compact form gives every script back, line for line, whatever its lines are.
+TEST(PerformanceLink, TheCompactFormGivesTheScriptBack) {
+  const std::string script =
+      "# args: --size 1920x1080 --start-tick 706\nwait 948\ndown 0\nstall 181\nwait 1\nup 0\nwait 224\nwait 225\n"
+      "wait 4320\nwait 4321\nwait 05\nwait 0\ndown shift\ndown t\nup t\nup shift\ndown vk7\nup vk7\ndown \\\nup ;\n"
+      "down vk65\nclipboard caf\\xE9\\r\\n x\nmouse 5 -3\nbutton down\nresize 30 20\n\nwait 3\r\nfly 3\n";
+  const std::string compact = CompactScript(script);
+  std::string back;
+  ASSERT_TRUE(ExpandCompactScript(compact, 1 << 20, &back));
+  EXPECT_EQ(back, script);
+  EXPECT_FALSE(ExpandCompactScript(compact, script.size() - 1, &back));  // beyond the cap
+  const std::string presses = Presses();
+  EXPECT_LT(CompactScript(presses).size() * 3, presses.size());
+  // Broken forms: a long wait cut, an up with no down before, a token of nothing, a line unended.
+  for (const std::string& broken : {std::string("\x01\xE0"), std::string("\x01\xF2"), std::string("\x01\xF5"),
+                                    std::string("\x01\xFFwait 3"), std::string("wait 3\n")}) {
+    EXPECT_FALSE(ExpandCompactScript(broken, 1 << 20, &back)) << broken;
+  }
+}
+
 TEST(ScriptLimits, AStrangersScriptIsRefusedBeyondThemBeforeAnythingRuns) {
   ScriptLimits small;
   small.mostCommands = 100;
