@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdint>
 #include <map>
-#include <sstream>
 
 namespace {
 
@@ -72,10 +71,16 @@ std::string Quoted(const std::string& word) {
   return out + (word.size() > kMostShown ? "...'" : "'");
 }
 
+// The words of the text between blanks (the C locale's white space). Without streams: the page
+// parses scripts too, and the stream library would double its size.
 std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
+  static constexpr char kBlanks[] = " \t\n\v\f\r";
   std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
+  for (size_t start = text.find_first_not_of(kBlanks); start != std::string::npos;) {
+    const size_t end = text.find_first_of(kBlanks, start);
+    words.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? end : text.find_first_not_of(kBlanks, end);
+  }
   return words;
 }
 
@@ -155,9 +160,12 @@ namespace {
 std::optional<ScriptError> Parse(const std::string& source, size_t mostCommands, std::vector<ScriptCommand>* commands) {
   using Kind = ScriptCommand::Kind;
   std::vector<ScriptCommand> out;
-  std::istringstream in(source);
   int lineNumber = 0;
-  for (std::string line; std::getline(in, line);) {
+  for (size_t start = 0; start < source.size();) {
+    size_t end = source.find('\n', start);
+    if (end == std::string::npos) end = source.size();
+    std::string line = source.substr(start, end - start);
+    start = end + 1;
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
