@@ -193,7 +193,9 @@ bool PlayNextMessageTick(uint32_t* tick) {
   if (!player.loaded) return false;
   const int64_t now = player.scriptAnchor + int64_t(uint32_t(PlatformTickCount() - player.liveAnchor));
   int64_t scriptTick = player.scriptTick, waitDone = player.waitTurnsDone;
-  for (size_t i = player.next; i < player.commands.size() && scriptTick <= now + int64_t(kFrameMs); ++i) {
+  // A look a few lines ahead: a script of nothing but clipboard lines is not walked on every turn.
+  const size_t end = std::min(player.commands.size(), player.next + 256);
+  for (size_t i = player.next; i < end && scriptTick <= now + int64_t(kFrameMs); ++i) {
     const ScriptCommand& c = player.commands[i];
     switch (c.kind) {
       case Kind::Wait: scriptTick += c.a - waitDone; break;
