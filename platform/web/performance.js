@@ -48,7 +48,8 @@
     if (!program) return Say('Glyphorama has not started yet: try again in a moment.');
     linkField.hidden = true;
     Say('');
-    program.play(text, isLink);
+    // The keys are the program's again (a control of the end screen had the focus).
+    if (program.play(text, isLink)) document.getElementById('screen').focus();
   }
 
   // A file dropped or chosen: a script, or a link's text saved in a file.
@@ -125,7 +126,7 @@
     // not start it again (the program listens on the window, after this).
     for (const type of ['keydown', 'keyup', 'mousedown']) {
       window.addEventListener(type, function (e) {
-        if (panel.contains(e.target)) e.stopImmediatePropagation();
+        if (panel.contains(e.target) && !document.getElementById('note').hidden) e.stopImmediatePropagation();
       }, true);
     }
     document.addEventListener('dragover', function (e) { e.preventDefault(); });

@@ -1,8 +1,8 @@
 // A performance in the page (registered by page_test.js, which runs the browser and the server):
-//   - the page records the session; after Escape its link is copied, and the replay tool given
-//     the link's text makes the export the session's Ctrl+S made, byte for byte;
+//   - the page records the session; after Escape it plays it back, and its link is copied: the
+//     replay tool given the link's text makes the export the session's Ctrl+S made, byte for byte;
 //   - the link opened in a new page plays the performance at its own size: the Ctrl+S in it
-//     hands over the same bytes; then the program is the viewer's;
+//     hands over the same bytes; after a play the program is the user's;
 //   - a stranger's link or file that is damaged, cut, a decompression bomb, a year of waits,
 //     10 MB or 100 KB of paste, a line the parser refuses, or a file too big, is refused in one
 //     line on the page before anything plays, and a key then starts the program as usual. How
@@ -17,6 +17,7 @@ const zlib = require('node:zlib');
 
 module.exports = function PerformanceTests(harness) {
   const { Until, Type, Save, Glyphs } = harness;
+  const work = () => harness.work;
   let link = '';
 
   function Fragment(script) {
@@ -67,6 +68,18 @@ module.exports = function PerformanceTests(harness) {
     link = await page.evaluate(() => navigator.clipboard.readText());
     assert.ok(link.startsWith(`${harness.url()}#play=`), link);
     assert.ok(link.length <= 2000, `${link.length} characters`);
+    // Played back in the same page.
+    const again = page.waitForEvent('download', { timeout: 30000 });
+    await page.click('#play-back');
+    const replayedHere = path.join(work(), 'played-back.ai');
+    await (await again).saveAs(replayedHere);
+    assert.ok(fs.readFileSync(replayedHere).equals(live.bytes), 'the play-back makes the session\'s export');
+    // The performance ends before its Escape; the keys are the user's from then.
+    await page.waitForTimeout(1500);
+    assert.ok(await Running(page), 'the program goes on after the play');
+    await Type(page, 'x');
+    const after = await Save(page);
+    assert.strictEqual(Glyphs(after.bytes).split(' ').length, Glyphs(live.bytes).split(' ').length + 1);
     await page.close();
 
     const { width, height } = harness.deviceSize();
@@ -77,15 +90,11 @@ module.exports = function PerformanceTests(harness) {
     const viewer = await NewPage();
     const download = viewer.waitForEvent('download', { timeout: 30000 });
     await viewer.goto(link);
-    const saved = path.join(harness.work, 'played.ai');
+    const saved = path.join(work(), 'played.ai');
     await (await download).saveAs(saved);
     assert.ok(fs.readFileSync(saved).equals(live.bytes), 'the play makes the session\'s export');
-    // The performance ends before its Escape; the keys are the viewer's from then.
     await viewer.waitForTimeout(1500);
     assert.ok(await Running(viewer), 'the program goes on after the play');
-    await Type(viewer, 'x');
-    const after = await Save(viewer);
-    assert.strictEqual(Glyphs(after.bytes).split(' ').length, Glyphs(live.bytes).split(' ').length + 1);
     await viewer.close();
   });
 
