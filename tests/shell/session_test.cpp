@@ -207,6 +207,61 @@ TEST_F(SessionTest, TheRecordingIsTheScriptOfTheTurns) {
             "resize 30 20\n");  // the close command is the replay's own end
 }
 
+// The page's loop: turns only when a frame is due (some a few milliseconds late, as the browser's
+// timers are) or input comes.
+void PageFrames(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    HeadlessQueueAction([i] {
+      const int32_t gap = int32_t(shell.frameClock + kFrameMs - PlatformTickCount() - 1) + i % 3;
+      if (gap > 0) HeadlessAdvanceClock(uint32_t(gap));
+    });
+    HeadlessQueueWait(1);
+  }
+}
+void PageType(const std::string& text) {
+  for (char c : text) {
+    Press(c == ' ' ? 32u : uint32_t(c - 'a' + 'A'));
+    Stall(7);
+    PageFrames(2);
+  }
+}
+
+// The page records in memory, and the turns its loop leaves out before a frame are written as
+// turns without input: the recording replays to the same exports.
+TEST_F(SessionTest, APageRecordingInMemoryReplaysToTheSameExports) {
+  const fs::path dir = FreshDir("memory");
+  fs::create_directories(dir / "live");
+  fs::create_directories(dir / "replay");
+  HeadlessReset({640, 480, 0xFFFFF000u, 3});
+  PageFrames(20);
+  Ctrl('S');
+  PageFrames(3);
+  Press('1');
+  PageFrames(12);
+  PageType("hello there");
+  Press('7');
+  PageFrames(12);
+  PageType("a rhythm");
+  Stall(400);
+  PageFrames(30);
+  Ctrl('S');
+  PageFrames(2);
+  Press(27);
+  SetSaveSettings({(dir / "live").string()});
+  OpenMemoryRecording();
+  EXPECT_EQ(RunProgram(), 0);
+  const uint32_t liveEnd = PlatformTickCount();
+  const Files live = FilesIn(dir / "live");
+  SetSaveSettings({});
+  const std::string script = RecordedSession();
+  std::ofstream(dir / "session.replay", std::ios::binary) << script;
+  EXPECT_NE(script.find("\nwait "), std::string::npos);
+  ASSERT_EQ(live.size(), 2u);
+  const Outcome replay = Replay(dir / "session.replay", dir / "replay");
+  EXPECT_EQ(replay.exports, live);
+  EXPECT_EQ(replay.endTick, liveEnd);
+}
+
 TEST_F(SessionTest, TwoTurnsInOneMillisecondAreTakenBackByTheNextPause) {
   const fs::path dir = FreshDir("tie");
   fs::create_directories(dir / "live");
