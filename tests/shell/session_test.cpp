@@ -442,6 +442,8 @@ TEST_F(SessionTest, TheCommandLineRefusesWhatCannotBePlayedOrRecorded) {
   std::ofstream(dir / "bad.replay") << "wait 10\nfly 3\n";
   std::ofstream(dir / "empty.replay") << "# nothing\nclipboard x\npress escape\nwait 10\n";
   std::ofstream(dir / "exists.replay") << "wait 1\n";
+  std::ofstream(dir / "long.replay") << "wait 3600001\n";  // an hour and a millisecond: beyond a stranger's
+  const std::string longer = (dir / "long.replay").string();
   const std::string bad = (dir / "bad.replay").string(), empty = (dir / "empty.replay").string(),
                     exists = (dir / "exists.replay").string(), fresh = (dir / "fresh.replay").string();
   const struct {
@@ -458,6 +460,8 @@ TEST_F(SessionTest, TheCommandLineRefusesWhatCannotBePlayedOrRecorded) {
       {{"--display", "-1"}, "glyphorama: --display needs a display's number: 0, 1, ... (see --help)\n"},
       {{"--window", "0x10"}, "glyphorama: --window 0x10: the width and the height go from 1 to 16384\n"},
       {{"--window", "wide"}, "glyphorama: --window needs WxH, for example 1280x720 (see --help)\n"},
+      {{"--play", longer}, "glyphorama: " + longer + ":1: more than 60 minutes of the virtual clock\n"},
+      {{"--attract", longer}, "glyphorama: " + longer + ":1: more than 60 minutes of the virtual clock\n"},
   };
   for (const auto& row : rows) {
     const CommandLineAnswer answer = AnswerTo(row.args);
@@ -470,6 +474,11 @@ TEST_F(SessionTest, TheCommandLineRefusesWhatCannotBePlayedOrRecorded) {
     EXPECT_FALSE(Recording());
   }
   EXPECT_FALSE(fs::exists(fresh));  // nothing refused leaves a file behind
+  for (const char* option : {"--play", "--attract"}) {  // the player's own choice
+    EXPECT_TRUE(AnswerTo({option, longer, "--no-script-limits"}).starts) << option;
+    EXPECT_TRUE(Playing()) << option;
+    StopPlaying();
+  }
   const char* argv[] = {"glyphorama", "--display", "1", "--window", "300x200"};
   int code = 0;
   ASSERT_TRUE(HandleCommandLine(5, argv, &code));
