@@ -310,6 +310,9 @@ class PageRecordingStore : public RecordingStore {
 };
 PageRecordingStore recordingStore;
 
+// Where and how Ctrl+S saves in the page: in steps, its recording kept outside the program.
+SaveSettings PageSaveSettings() { return {kSaveDirectory, false, "glyphorama", true, &recordingStore}; }
+
 // The columns firstColumn <= x < endColumn, whole bytes of the surface, that hold every pixel of
 // rows firstRow <= y < endRow in which `surface` differs from `shown` (of the same size).
 void ChangedColumns(const Bitmap& surface, const Bitmap& shown, int32_t firstRow, int32_t endRow, int32_t& firstColumn,
@@ -371,7 +374,7 @@ bool ApplyGallery(const std::vector<std::string>& args) {
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   int code = 0;
   const bool applied = HandleCommandLine(int(argv.size()), argv.data(), &code);
-  SetSaveSettings({kSaveDirectory, false, "glyphorama"});
+  SetSaveSettings(PageSaveSettings());  // the command line's are the desktop's
   return applied;
 }
 
@@ -570,7 +573,7 @@ void PlatformReleaseWindow(PlatformWindow* window) {
 int main() {
   std::error_code error;
   std::filesystem::create_directories(kSaveDirectory, error);
-  SetSaveSettings({kSaveDirectory, false, "glyphorama", true, &recordingStore});
+  SetSaveSettings(PageSaveSettings());
   web_stream_files_in(kSaveDirectory);
   web_start_page();
   std::vector<std::string> gallery;

@@ -18,6 +18,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
+const fs = require('node:fs');
 const path = require('node:path');
 const support = require('./page_support.js');
 const { ExportOf, Glyphs, BorderLine, Until } = support;
