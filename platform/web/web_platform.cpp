@@ -37,7 +37,6 @@
 #include "shell/platform.h"
 #include "platform/turn_clock.h"
 #include "platform/web/web_keys.h"
-#include "pieces/clock.h"
 #include "platform/web/web_performance.h"
 #include "render/raster/raster.h"
 #include "shell/command_line.h"
