@@ -21,6 +21,7 @@ namespace {
 constexpr char kHelp[] = R"(usage: glyphorama [--save-dir DIR] [--svg] [--display N] [--window WxH]
                   [--record-session FILE] [--play FILE [--loop]]
                   [--attract FILE [--idle SECONDS]] [--kiosk] [--options FILE]
+                  [--no-script-limits]
        glyphorama --help | --version
 
 Glyphorama is interactive typographic art: it takes the whole screen, and what you type becomes
@@ -55,7 +56,9 @@ Options:
                   An existing file is never replaced
   --play FILE     play the performance of a replay script (a recorded session, or one written
                   by hand) on the screen at its own pace, then quit. The keyboard does nothing
-                  but quit with Escape; the script's clipboard lines are its pastes' text
+                  but quit with Escape; the script's clipboard lines are its pastes' text.
+                  FILE may also be the text of a link to a performance (...#play=...), as
+                  the page in the browser writes them
   --loop          with --play: whenever the performance ends, start it again from the title
   --attract FILE  for a gallery: play the performance of FILE again and again until a visitor
                   types; the first key starts the program afresh from the title, every key
@@ -70,6 +73,9 @@ Options:
                   session and of the performance's loop. SIGTERM and SIGINT still end it
   --options FILE  take options from FILE, one a line ("--idle 120"; the rest of the line is the
                   option's value, spaces and all; # starts a comment), as if given here
+  --no-script-limits
+                  with --play or --attract: play a script beyond the limits a script from somebody else is
+                  held to (at most 1 MB, an hour of the virtual clock, 65536 bytes a paste)
   --help          print this and exit
   --version       print the version and exit
 
@@ -188,6 +194,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       idleGiven = true;
     } else if (arg == "--kiosk") {
       line.gallery.kiosk = true;
+    } else if (arg == "--no-script-limits") {
+      line.limited = false;
     } else {
       return refuse("unknown " + std::string(arg.size() > 1 && arg[0] == '-' ? "option " : "argument ") + arg +
                     " (see --help)");
@@ -255,8 +263,10 @@ bool HandleCommandLine(int argc, const char* const* argv, int* exitCode) {
   }
   std::string error;
   StopPlaying();
-  if (!line.playPath.empty() && !LoadPlay(line.playPath, line.loop, &error)) return Refuse(error, exitCode);
-  if (!attractPath.empty() && !LoadPlay(attractPath, true, &error)) return Refuse(error, exitCode);
+  const ScriptLimits limits;
+  const ScriptLimits* held = line.limited ? &limits : nullptr;
+  if (!line.playPath.empty() && !LoadPlay(line.playPath, line.loop, &error, held)) return Refuse(error, exitCode);
+  if (!attractPath.empty() && !LoadPlay(attractPath, true, &error, held)) return Refuse(error, exitCode);
   // Last, so that nothing refused leaves a file behind.
   if (attractPath.empty() && !recordPath.empty() && !OpenSessionRecording(recordPath, &error)) {
     StopPlaying();

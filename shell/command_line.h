@@ -30,6 +30,7 @@ struct CommandLine {
   GallerySettings gallery;
   std::string recordPath, playPath, attractPath;
   bool loop = false;
+  bool limited = true;  // a played script held to the limits of a stranger's (--no-script-limits: not)
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& args);  // the words after the program's name
 CommandLine ParseCommandLine(int argc, const char* const* argv);

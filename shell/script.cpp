@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -61,9 +62,24 @@ bool ParseNumber(const std::string& word, int64_t low, int64_t high, int64_t* va
   return result.ec == std::errc() && result.ptr == end && !word.empty() && *value >= low && *value <= high;
 }
 
-// The words of the text, between blanks (space, tab, line breaks, vertical tab, form feed).
+// A word of the script as an error quotes it: bytes outside printable ASCII as \xHH, and no
+// more than its start when it is long (a stranger's script may be one long line of anything).
+std::string Quoted(const std::string& word) {
+  static const char kHex[] = "0123456789ABCDEF";
+  constexpr size_t kMostShown = 40;
+  std::string out = "'";
+  for (char c : word.substr(0, kMostShown)) {
+    const uint8_t b = uint8_t(c);
+    if (b >= ' ' && b < 127) out += c;
+    else out += {'\\', 'x', kHex[b >> 4], kHex[b & 15]};
+  }
+  return out + (word.size() > kMostShown ? "...'" : "'");
+}
+
+// The words of the text between blanks (the C locale's white space). Without streams: the page
+// parses scripts too, and the stream library would double its size.
 std::vector<std::string> Words(const std::string& text) {
-  constexpr char kBlanks[] = " \t\n\v\f\r";
+  static constexpr char kBlanks[] = " \t\n\v\f\r";
   std::vector<std::string> words;
   for (size_t start = text.find_first_not_of(kBlanks); start != std::string::npos;) {
     const size_t end = text.find_first_of(kBlanks, start);
@@ -143,11 +159,18 @@ bool DecodeEscapes(const std::string& text, std::string* out) {
   return true;
 }
 
-std::optional<ScriptError> ParseScript(const std::string& source, std::vector<ScriptCommand>* commands) {
+namespace {
+
+// The parse, stopped once the commands outnumber `mostCommands`.
+std::optional<ScriptError> Parse(const std::string& source, size_t mostCommands, std::vector<ScriptCommand>* commands) {
   using Kind = ScriptCommand::Kind;
   std::vector<ScriptCommand> out;
   int lineNumber = 0;
-  for (std::string& line : TextLines(source)) {
+  for (size_t start = 0; start < source.size();) {
+    size_t end = source.find('\n', start);
+    if (end == std::string::npos) end = source.size();
+    std::string line = source.substr(start, end - start);
+    start = end + 1;
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
@@ -168,7 +191,7 @@ std::optional<ScriptError> ParseScript(const std::string& source, std::vector<Sc
     } else if (word == "down" || word == "up" || word == "press") {
       if (args.size() != 1) return fail(word + " needs one key name");
       const int code = KeyCodeForName(args[0]);
-      if (code < 0) return fail("unknown key name '" + args[0] + "'");
+      if (code < 0) return fail("unknown key name " + Quoted(args[0]));
       if (word != "up") key(Kind::Down, code);
       if (word != "down") key(Kind::Up, code);
     } else if (word == "type") {
@@ -207,8 +230,44 @@ std::optional<ScriptError> ParseScript(const std::string& source, std::vector<Sc
       if (!png && !pbm) return fail("snapshot needs a file name ending in .pbm or .png");
       add(Kind::Snapshot, 0, 0, rest);
     } else {
-      return fail("unknown command '" + word + "'");
+      return fail("unknown command " + Quoted(word));
     }
+    if (out.size() > mostCommands)
+      return ScriptError{lineNumber, "more than " + std::to_string(mostCommands) + " messages and lines", true};
+  }
+  *commands = std::move(out);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ScriptError> ParseScript(const std::string& source, std::vector<ScriptCommand>* commands) {
+  return Parse(source, SIZE_MAX, commands);
+}
+
+std::optional<ScriptError> ParseScriptWithin(const std::string& source, const ScriptLimits& limits,
+                                             std::vector<ScriptCommand>* commands) {
+  using Kind = ScriptCommand::Kind;
+  if (source.size() > limits.mostBytes)
+    return ScriptError{0, "more than " + std::to_string(limits.mostBytes) + " bytes of script", true};
+  std::vector<ScriptCommand> out;
+  if (auto error = Parse(source, limits.mostCommands, &out)) return error;
+  int64_t ms = 0;
+  for (const ScriptCommand& c : out) {
+    switch (c.kind) {
+      case Kind::Wait:
+      case Kind::Stall: ms += c.a; break;
+      case Kind::Clipboard:
+        if (c.text.size() > limits.mostPasteBytes)
+          return ScriptError{c.line, "a paste of " + std::to_string(c.text.size()) + " bytes: more than the " +
+                                         std::to_string(limits.mostPasteBytes) + " a piece can hold",
+                                     true};
+        break;
+      case Kind::Snapshot: break;
+      default: ++ms;  // a message: one turn
+    }
+    if (ms > limits.mostMs)
+      return ScriptError{c.line, "more than " + std::to_string(limits.mostMs / 60000) + " minutes of the virtual clock", true};
   }
   *commands = std::move(out);
   return std::nullopt;

@@ -20,11 +20,24 @@ struct ScriptCommand {
 struct ScriptError {
   int line;
   std::string message;
+  bool beyondLimits = false;  // a good script, refused by ParseScriptWithin's limits
 };
 
 // Parses a whole script. On failure returns the first error and no commands. `type` and
 // `press` lines expand into the key-down and key-up commands a US keyboard needs.
 std::optional<ScriptError> ParseScript(const std::string& source, std::vector<ScriptCommand>* commands);
+
+// What a script from somebody else (a link, a file dropped on the page) may ask of the program.
+struct ScriptLimits {
+  size_t mostBytes = size_t(1) << 20;    // of the script's text
+  int64_t mostMs = 3600000;              // of the virtual clock: waits, stalls and turns
+  size_t mostPasteBytes = 65536;         // in one clipboard line: the most text a piece holds
+  size_t mostCommands = size_t(1) << 20; // messages and lines after `type` and `press` expand
+};
+// ParseScript within the limits: beyond one, refused before anything is kept, in one line
+// (line 0 when it is the script as a whole).
+std::optional<ScriptError> ParseScriptWithin(const std::string& source, const ScriptLimits& limits,
+                                             std::vector<ScriptCommand>* commands);
 
 // A key name of the script (a, 0, f1, shift, kp5, vk186, ;, ...) as a virtual-key code; -1 if unknown.
 int KeyCodeForName(const std::string& name);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <vector>
 
+#include "shell/performance_link.h"
 #include "shell/script.h"
 #include "shell/shell.h"
 
@@ -16,7 +19,7 @@ constexpr uint32_t kVkEscape = 27;
 
 struct Player {
   bool loaded = false;
-  bool loop = false;
+  PlayEnd end = PlayEnd::kQuit;
   bool paused = false;  // a visitor's session stands in for the performance (--attract)
   std::vector<ScriptCommand> commands;  // up to the end or the first Escape
   // Where the script stands: the next command, the turns of a wait already passed, and the
@@ -121,20 +124,36 @@ void Restart(uint32_t now) {
 
 }  // namespace
 
-bool LoadPlay(const std::string& path, bool loop, std::string* error) {
+bool LoadPlay(const std::string& path, bool loop, std::string* error, const ScriptLimits* limits) {
+  const PlayEnd end = loop ? PlayEnd::kLoop : PlayEnd::kQuit;
+  std::error_code ignored;
+  if (!std::filesystem::exists(path, ignored) && IsPerformanceLink(path)) {
+    std::string script, reason;
+    if (!DecodePerformanceLink(path, limits ? limits->mostBytes : SIZE_MAX, &script, &reason))
+      return *error = reason, false;
+    return LoadPlayText(script, "the link", end, limits, error);
+  }
   std::string text;
   if (!ReadTextFile(path, &text, error)) return false;
+  return LoadPlayText(text, path, end, limits, error);
+}
+
+bool LoadPlayText(const std::string& text, const std::string& name, PlayEnd end, const ScriptLimits* limits,
+                  std::string* error) {
   std::vector<ScriptCommand> commands;
-  if (auto parseError = ParseScript(text, &commands))
-    return *error = path + ":" + std::to_string(parseError->line) + ": " + parseError->message, false;
+  if (auto parseError = limits ? ParseScriptWithin(text, *limits, &commands) : ParseScript(text, &commands)) {
+    std::string where = name;
+    if (parseError->line) where.append(1, ':').append(std::to_string(parseError->line));
+    return *error = where + ": " + parseError->message, false;
+  }
   int escapeLine;
   const size_t run = CommandsRun(commands, &escapeLine);
   commands.resize(escapeLine ? run - 1 : run);  // an Escape ends the performance
   if (std::none_of(commands.begin(), commands.end(), TakesTurn))
-    return *error = path + ": nothing to play (no wait, key, mouse, button or resize line before its end)", false;
+    return *error = name + ": nothing to play (no wait, key, mouse, button or resize line before its end)", false;
   player = Player();
   player.loaded = true;
-  player.loop = loop;
+  player.end = end;
   player.commands = std::move(commands);
   return true;
 }
@@ -173,6 +192,31 @@ int64_t PlayMsToNextTurn() {
   return due - player.scriptAnchor - int64_t(uint32_t(PlatformTickCount() - player.liveAnchor));
 }
 
+bool PlayNextMessageTick(uint32_t* tick) {
+  if (!Active()) return false;
+  const int64_t now = player.scriptAnchor + int64_t(uint32_t(PlatformTickCount() - player.liveAnchor));
+  int64_t scriptTick = player.scriptTick, waitDone = player.waitTurnsDone;
+  // A look a few lines ahead: a script of nothing but clipboard lines is not walked on every turn.
+  const size_t end = std::min(player.commands.size(), player.next + 256);
+  for (size_t i = player.next; i < end && scriptTick <= now + int64_t(kFrameMs); ++i) {
+    const ScriptCommand& c = player.commands[i];
+    switch (c.kind) {
+      case Kind::Wait: scriptTick += c.a - waitDone; break;
+      case Kind::Stall: scriptTick += c.a; break;
+      case Kind::Resize: scriptTick += 1; break;  // a turn without input here
+      case Kind::Down:
+      case Kind::Up:
+      case Kind::Mouse:
+      case Kind::Button:
+        *tick = player.liveAnchor + uint32_t(scriptTick + 1 - player.scriptAnchor);
+        return true;
+      default: break;
+    }
+    waitDone = 0;
+  }
+  return false;
+}
+
 bool PlayClipboardText(std::string* text) {
   if (!player.clipboard) return false;
   *text = *player.clipboard;
@@ -196,8 +240,10 @@ void PlayTurnEnd() {
   }
   player.liveAnchor = end;
   if (player.next < player.commands.size()) return;
-  if (player.loop)
+  if (player.end == PlayEnd::kLoop)
     Restart(end);
+  else if (player.end == PlayEnd::kHandOver)
+    player = Player();  // the viewer's from here: a turn of input as any other
   else
     PlatformPostQuitMessage(0);
 }

@@ -21,10 +21,22 @@
 #include <string>
 
 #include "shell/platform.h"
+#include "shell/script.h"
 
-// Reads and checks the script; false with the reason in one line ("FILE:LINE: ...") when it
-// cannot be played.
-bool LoadPlay(const std::string& path, bool loop, std::string* error);
+// What happens at the performance's end (or at an Escape in it).
+enum class PlayEnd {
+  kQuit,      // the program quits, as at the end of a replay
+  kLoop,      // the program starts again from the title (--loop)
+  kHandOver,  // the program goes on, the keyboard and the mouse the viewer's (the page's links)
+};
+
+// Reads and checks the script of a file, or of a link's text (performance_link.h) when no such
+// file is there; false with the reason in one line ("FILE:LINE: ...") when it cannot be played.
+// With `limits`, a script beyond them is refused (a stranger's script); without, only a bad one.
+bool LoadPlay(const std::string& path, bool loop, std::string* error, const ScriptLimits* limits = nullptr);
+// The same for a script's text; `name` names it in the reason.
+bool LoadPlayText(const std::string& text, const std::string& name, PlayEnd end, const ScriptLimits* limits,
+                  std::string* error);
 bool Playing();
 
 // The loop is about to start at startTick: the script's start.
@@ -35,6 +47,9 @@ void PlayTurn(PlatformMessage* message);
 // Milliseconds until the script needs a turn for its next message or its end (0 or less: at
 // once), for a platform that waits between turns; INT64_MAX when nothing is played.
 int64_t PlayMsToNextTurn();
+// The live tick at which the script's next message is due, when it is due within a frame's
+// time of the script's now; false otherwise (or when nothing is played).
+bool PlayNextMessageTick(uint32_t* tick);
 // The clipboard of a paste in a play: the text of the script's last clipboard line before it;
 // false before any.
 bool PlayClipboardText(std::string* text);

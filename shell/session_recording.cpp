@@ -1,5 +1,6 @@
 #include "shell/session_recording.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -7,6 +8,7 @@
 
 #include "render/render_state.h"
 #include "shell/script.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -16,9 +18,13 @@ namespace fs = std::filesystem;
 constexpr int64_t kMaxLineMs = 100000000;
 constexpr uint32_t kFlushMs = 1000;
 constexpr size_t kFlushBytes = 1 << 16;
+// A recording kept in memory stops growing here: the performance up to then is kept.
+constexpr size_t kMostMemoryBytes = size_t(16) << 20;
 
 struct Recorder {
   std::FILE* file = nullptr;
+  bool inMemory = false;     // kept in `memory` instead of a file
+  std::string memory;
   std::string path;
   bool created = false;  // the file is ours: removed at exit if the session never started
   bool started = false;
@@ -33,6 +39,10 @@ struct Recorder {
   PlatformMessage message = {};
   int64_t spins = 0;         // the replay's busy-wait spins in it, one a millisecond
   std::string clipboard;     // a paste's clipboard line, or empty
+  // Where the turn started: the first tick at which the replay would draw a frame, and whether a
+  // switch of pieces was waiting (it runs in the replay's next turn).
+  uint32_t frameDue = 0;
+  bool switchWaiting = false;
 
   ~Recorder() {
     if (file) std::fclose(file);
@@ -62,8 +72,13 @@ void EndWait() {
 
 // Writes the lines so far and hands them to the disk: a complete script up to this turn.
 void Flush() {
-  EndWait();
+  // In memory a run of turns without input goes on across the flush: one line for it.
+  if (!recorder.inMemory || recorder.closing) EndWait();
   recorder.flushedAt = PlatformTickCount();
+  if (recorder.inMemory) {
+    if (recorder.memory.size() + recorder.lines.size() <= kMostMemoryBytes) recorder.memory += recorder.lines;
+    else recorder.inMemory = false;  // too long to keep: what came before is kept
+  }
   if (!recorder.file) return recorder.lines.clear();
   errno = 0;
   const bool written = std::fwrite(recorder.lines.data(), 1, recorder.lines.size(), recorder.file) == recorder.lines.size() &&
@@ -110,10 +125,18 @@ bool OpenSessionRecording(const std::string& path, std::string* error) {
   return true;
 }
 
-bool Recording() { return recorder.file != nullptr; }
+void OpenMemoryRecording() {
+  CloseSessionRecording();
+  recorder.inMemory = true;
+  recorder.memory.clear();
+}
+
+const std::string& RecordedSession() { return recorder.memory; }
+
+bool Recording() { return recorder.file != nullptr || recorder.inMemory; }
 
 void RecordStart(uint32_t startTick) {
-  if (!recorder.file) return;
+  if (!Recording()) return;
   recorder.started = true;
   recorder.quit = false;
   recorder.replayTick = startTick;
@@ -126,10 +149,12 @@ void RecordTurn(const PlatformMessage& message) {
   recorder.message = message;
   recorder.spins = 0;
   recorder.clipboard.clear();
+  recorder.frameDue = shell.frameClock + kFrameMs;
+  recorder.switchWaiting = shell.nextPiece != nullptr;
 }
 
 void RecordPaste(const std::string* text) {
-  if (recorder.file) recorder.clipboard = text ? "clipboard " + EncodeEscapes(*text) : "clipboard";
+  if (Recording()) recorder.clipboard = text ? "clipboard " + EncodeEscapes(*text) : "clipboard";
 }
 
 void RecordBusyWait(int32_t ms) {
@@ -139,7 +164,7 @@ void RecordBusyWait(int32_t ms) {
 void RecordTurnEnd() {
   // The system's close command ends the program: the replay's closing turn, at the script's end,
   // stands for it.
-  if (!recorder.file || recorder.quit || recorder.message.message == msg::kClose) return;
+  if (!Recording() || recorder.quit || recorder.message.message == msg::kClose) return;
   const uint32_t end = PlatformTickCount();
   // Where the replay's turn starts so that its spins end where the live ones did.
   uint32_t turn = end - uint32_t(recorder.spins);
@@ -150,7 +175,15 @@ void RecordTurnEnd() {
     if (line.empty() && !recorder.spins && recorder.clipboard.empty()) return;
     turn = recorder.replayTick + 1;
   }
-  const uint32_t stall = turn - recorder.replayTick - 1;
+  uint32_t stall = turn - recorder.replayTick - 1;
+  if (recorder.inMemory && !recorder.switchWaiting) {
+    // The page's loop turns only when something is due: the turns it left out, up to the next
+    // frame, would have changed nothing, and are the replay's turns without input.
+    const int32_t idle = int32_t(recorder.frameDue - recorder.replayTick - 1);
+    const uint32_t turns = idle > 0 ? std::min(uint32_t(idle), stall) : 0;
+    recorder.waitTurns += turns;
+    stall -= turns;
+  }
   if (stall || !recorder.clipboard.empty()) EndWait();
   AddLines("stall", stall);
   if (!recorder.clipboard.empty()) recorder.lines += recorder.clipboard + "\n";
@@ -169,7 +202,8 @@ void RecordTurnEnd() {
 
 bool CloseSessionRecording() {
   recorder.closing = true;
-  if (recorder.file) Flush();
+  if (Recording()) Flush();
+  recorder.inMemory = false;
   if (std::FILE* file = recorder.file) {
     recorder.file = nullptr;
     if (std::fclose(file) != 0) Fail(errno);

@@ -31,6 +31,13 @@
 // written to as it is. Nothing is recorded until RecordStart; a file that never got its first
 // line is removed again at exit.
 bool OpenSessionRecording(const std::string& path, std::string* error);
+// Records the next session in memory instead, as the page does: nothing is written anywhere.
+// The platform's loop turns only when something is due (a frame, input): the turns it leaves
+// out before the next frame would change nothing, and are written as turns without input. A
+// recording that outgrows 16 MB keeps what it had.
+void OpenMemoryRecording();
+// The script recorded in memory: whole up to the last flush, the whole session once it ended.
+const std::string& RecordedSession();
 bool Recording();
 
 // The loop is about to start: the first line, with the surface's size now and the start tick.

@@ -3,7 +3,7 @@
 // The network comes first, so an update of the page reaches its users on their next visit.
 'use strict';
 const kKept = 'glyphorama-page';
-const kFiles = ['./', 'index.html', 'glyphorama.js', 'glyphorama.wasm', 'glyphorama.svg', 'glyphorama.webmanifest'];
+const kFiles = ['./', 'index.html', 'performance.js', 'glyphorama.js', 'glyphorama.wasm', 'glyphorama.svg', 'glyphorama.webmanifest'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(kKept).then((kept) => kept.addAll(kFiles)).then(() => self.skipWaiting()));

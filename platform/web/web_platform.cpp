@@ -15,6 +15,11 @@
 //     browser has shown it, since a browser shows only what a canvas holds when it paints.
 // A present copies only the rows that changed since the last one shown. Escape ends the program
 // as on the desktop; the page then says so and starts it again on the next key or click.
+//
+// Every session is recorded in memory, and the page may play one (web_performance.cpp): the
+// tick count is a TurnClock (platform/turn_clock.h), and a turn takes the tick at which what it
+// runs was due (the frame, the played script's next message), not the browser's lateness, so
+// that a recording replays, and a play runs, as the replay tool's virtual clock does.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -30,7 +35,9 @@
 #include "platform/clipboard_text.h"
 #include "platform/expand_surface.h"
 #include "shell/platform.h"
+#include "platform/turn_clock.h"
 #include "platform/web/web_keys.h"
+#include "platform/web/web_performance.h"
 #include "render/raster/raster.h"
 #include "shell/command_line.h"
 #include "shell/saving.h"
@@ -113,6 +120,28 @@ struct WebState {
 };
 
 WebState web;
+TurnClock turnClock;
+
+// The page's millisecond clock, from its start, wrapping at 32 bits. It stands still while the
+// page is hidden: the program goes on where it was, without making up the frames it missed.
+uint32_t SystemTickCount() { return uint32_t(uint64_t(web_clock())); }
+
+// The first tick at which a turn would do something: the next frame, the played script's next
+// message; a switch of pieces waiting runs in the next turn.
+uint32_t NextDueTick() {
+  if (shell.nextPiece) return turnClock.Now() + 1;
+  uint32_t due = shell.frameClock + kFrameMs, message;
+  if (PlayNextMessageTick(&message) && int32_t(message - due) < 0) due = message;
+  return due;
+}
+
+// A turn takes the tick at which what it runs was due, when the browser came late to it (by at
+// most a second: a page the browser held back takes its own time).
+void TurnFetched() {
+  const uint32_t system = SystemTickCount(), due = NextDueTick();
+  const int32_t late = int32_t(system - due);
+  turnClock.Fetched(late > 0 && late <= 1000 ? due : system);
+}
 
 PlatformMessage Message(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0) {
   return {&web.window, message, wParam, lParam};
@@ -278,6 +307,9 @@ class PageRecordingStore : public RecordingStore {
 };
 PageRecordingStore recordingStore;
 
+// Where and how Ctrl+S saves in the page: in steps, its recording kept outside the program.
+SaveSettings PageSaveSettings() { return {kSaveDirectory, false, "glyphorama", true, &recordingStore}; }
+
 // The columns firstColumn <= x < endColumn, whole bytes of the surface, that hold every pixel of
 // rows firstRow <= y < endRow in which `surface` differs from `shown` (of the same size).
 void ChangedColumns(const Bitmap& surface, const Bitmap& shown, int32_t firstRow, int32_t endRow, int32_t& firstColumn,
@@ -303,9 +335,7 @@ void ChangedColumns(const Bitmap& surface, const Bitmap& shown, int32_t firstRow
 // before then would change nothing; a switch of pieces waiting for its slide goes on at once.
 int32_t IdleWaitMs() {
   if (shell.nextPiece) return 0;
-  int32_t ms = int32_t(shell.frameClock + kFrameMs - PlatformTickCount());
-  // A performance's next key comes in its own turn, when it is due.
-  ms = int32_t(std::min<int64_t>(ms, std::max<int64_t>(PlayMsToNextTurn(), 0)));
+  int32_t ms = int32_t(NextDueTick() - SystemTickCount());
   if (web.heldPaste) ms = std::min(ms, int32_t(web.heldSince + kPasteWaitMs - emscripten_get_now()) + 1);
   return std::clamp(ms, 0, int32_t(kFrameMs));
 }
@@ -322,7 +352,8 @@ bool GalleryArguments(std::vector<std::string>* args) {
     return false;
   }
   std::string unplayable;
-  if (*path && !LoadPlay(path, true, &unplayable)) {
+  const ScriptLimits limits;  // held to them as on the desktop's command line
+  if (*path && !LoadPlay(path, true, &unplayable, &limits)) {
     std::fprintf(stderr, "glyphorama: %s\n", unplayable.c_str());
     web_show_refusal(unplayable.c_str());
     return false;
@@ -340,7 +371,7 @@ bool ApplyGallery(const std::vector<std::string>& args) {
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   int code = 0;
   const bool applied = HandleCommandLine(int(argv.size()), argv.data(), &code);
-  SetSaveSettings({kSaveDirectory, false, "glyphorama"});
+  SetSaveSettings(PageSaveSettings());  // the command line's are the desktop's
   return applied;
 }
 
@@ -392,13 +423,12 @@ EMSCRIPTEN_KEEPALIVE void WebResized(int32_t width, int32_t height) {
 
 }  // extern "C"
 
-uint32_t PlatformTickCount() {
-  // The page's millisecond clock, from its start, wrapping at 32 bits. It stands still while the
-  // page is hidden: the program goes on where it was, without making up the frames it missed.
-  return uint32_t(uint64_t(web_clock()));
-}
+uint32_t PlatformTickCount() { return turnClock.Now(); }
 
-void PlatformSpin() { web_wait(1, 0); }
+void PlatformSpin() {
+  web_wait(1, 0);
+  turnClock.Spun(SystemTickCount());
+}
 
 void PlatformHideCursor() {}  // the canvas's style hides it
 
@@ -440,6 +470,7 @@ bool PlatformGetMessage(PlatformMessage* out) {
       }
       web.clipboard = std::move(entry.clipboard);
       *out = entry.message;
+      TurnFetched();
       return true;
     }
     // Nothing waiting: the browser runs until the turn could change something, and input ends
@@ -450,6 +481,7 @@ bool PlatformGetMessage(PlatformMessage* out) {
       continue;
     }
     *out = Message(msg::kPaint);
+    TurnFetched();
     return true;
   }
 }
@@ -538,7 +570,7 @@ void PlatformReleaseWindow(PlatformWindow* window) {
 int main() {
   std::error_code error;
   std::filesystem::create_directories(kSaveDirectory, error);
-  SetSaveSettings({kSaveDirectory, false, "glyphorama", true, &recordingStore});
+  SetSaveSettings(PageSaveSettings());
   web_stream_files_in(kSaveDirectory);
   web_start_page();
   std::vector<std::string> gallery;
@@ -550,16 +582,25 @@ int main() {
   emscripten_set_mousemove_callback("#screen", nullptr, true, OnMouse);
   emscripten_set_mousedown_callback("#page", nullptr, true, OnMouse);
   emscripten_set_mouseup_callback("#screen", nullptr, true, OnMouse);
+  // A link in the address that was refused: the page says why, and a key or a click starts.
+  bool start = ConnectPerformances();
   for (;;) {
-    ResetSession();
-    if (!ApplyGallery(gallery)) return 0;  // said in the console
-    web.running = true;
-    web_show_note(0);
-    RunProgram();
-    web.running = false;
-    web_show_note(1);
-    // Ended, as on the desktop; the next key or click starts the program again.
+    if (start) {
+      ResetSession();
+      if (!ApplyGallery(gallery)) return 0;  // said in the console
+      web.running = true;
+      web_show_note(0);
+      turnClock.Start(SystemTickCount());
+      StartPerformance();
+      RunProgram();
+      web.running = false;
+      web_show_note(1);
+      EndPerformance();
+    }
+    // Ended, as on the desktop; the next key or click starts the program again, or the play the
+    // page asked for.
     web.restartAsked = false;
-    while (!web.restartAsked) web_wait(1000, 1);
+    while (!web.restartAsked && !PlayWaiting()) web_wait(1000, 1);
+    start = true;
   }
 }

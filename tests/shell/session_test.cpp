@@ -207,6 +207,61 @@ TEST_F(SessionTest, TheRecordingIsTheScriptOfTheTurns) {
             "resize 30 20\n");  // the close command is the replay's own end
 }
 
+// The page's loop: turns only when a frame is due (some a few milliseconds late, as the browser's
+// timers are) or input comes.
+void PageFrames(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    HeadlessQueueAction([i] {
+      const int32_t gap = int32_t(shell.frameClock + kFrameMs - PlatformTickCount() - 1) + i % 3;
+      if (gap > 0) HeadlessAdvanceClock(uint32_t(gap));
+    });
+    HeadlessQueueWait(1);
+  }
+}
+void PageType(const std::string& text) {
+  for (char c : text) {
+    Press(c == ' ' ? 32u : uint32_t(c - 'a' + 'A'));
+    Stall(7);
+    PageFrames(2);
+  }
+}
+
+// The page records in memory, and the turns its loop leaves out before a frame are written as
+// turns without input: the recording replays to the same exports.
+TEST_F(SessionTest, APageRecordingInMemoryReplaysToTheSameExports) {
+  const fs::path dir = FreshDir("memory");
+  fs::create_directories(dir / "live");
+  fs::create_directories(dir / "replay");
+  HeadlessReset({640, 480, 0xFFFFF000u, 3});
+  PageFrames(20);
+  Ctrl('S');
+  PageFrames(3);
+  Press('1');
+  PageFrames(12);
+  PageType("hello there");
+  Press('7');
+  PageFrames(12);
+  PageType("a rhythm");
+  Stall(400);
+  PageFrames(30);
+  Ctrl('S');
+  PageFrames(2);
+  Press(27);
+  SetSaveSettings({(dir / "live").string()});
+  OpenMemoryRecording();
+  EXPECT_EQ(RunProgram(), 0);
+  const uint32_t liveEnd = PlatformTickCount();
+  const Files live = FilesIn(dir / "live");
+  SetSaveSettings({});
+  const std::string script = RecordedSession();
+  std::ofstream(dir / "session.replay", std::ios::binary) << script;
+  EXPECT_NE(script.find("\nwait "), std::string::npos);
+  ASSERT_EQ(live.size(), 2u);
+  const Outcome replay = Replay(dir / "session.replay", dir / "replay");
+  EXPECT_EQ(replay.exports, live);
+  EXPECT_EQ(replay.endTick, liveEnd);
+}
+
 TEST_F(SessionTest, TwoTurnsInOneMillisecondAreTakenBackByTheNextPause) {
   const fs::path dir = FreshDir("tie");
   fs::create_directories(dir / "live");
@@ -387,6 +442,8 @@ TEST_F(SessionTest, TheCommandLineRefusesWhatCannotBePlayedOrRecorded) {
   std::ofstream(dir / "bad.replay") << "wait 10\nfly 3\n";
   std::ofstream(dir / "empty.replay") << "# nothing\nclipboard x\npress escape\nwait 10\n";
   std::ofstream(dir / "exists.replay") << "wait 1\n";
+  std::ofstream(dir / "long.replay") << "wait 3600001\n";  // an hour and a millisecond: beyond a stranger's
+  const std::string longer = (dir / "long.replay").string();
   const std::string bad = (dir / "bad.replay").string(), empty = (dir / "empty.replay").string(),
                     exists = (dir / "exists.replay").string(), fresh = (dir / "fresh.replay").string();
   const struct {
@@ -403,6 +460,8 @@ TEST_F(SessionTest, TheCommandLineRefusesWhatCannotBePlayedOrRecorded) {
       {{"--display", "-1"}, "glyphorama: --display needs a display's number: 0, 1, ... (see --help)\n"},
       {{"--window", "0x10"}, "glyphorama: --window 0x10: the width and the height go from 1 to 16384\n"},
       {{"--window", "wide"}, "glyphorama: --window needs WxH, for example 1280x720 (see --help)\n"},
+      {{"--play", longer}, "glyphorama: " + longer + ":1: more than 60 minutes of the virtual clock\n"},
+      {{"--attract", longer}, "glyphorama: " + longer + ":1: more than 60 minutes of the virtual clock\n"},
   };
   for (const auto& row : rows) {
     const CommandLineAnswer answer = AnswerTo(row.args);
@@ -415,6 +474,11 @@ TEST_F(SessionTest, TheCommandLineRefusesWhatCannotBePlayedOrRecorded) {
     EXPECT_FALSE(Recording());
   }
   EXPECT_FALSE(fs::exists(fresh));  // nothing refused leaves a file behind
+  for (const char* option : {"--play", "--attract"}) {  // the player's own choice
+    EXPECT_TRUE(AnswerTo({option, longer, "--no-script-limits"}).starts) << option;
+    EXPECT_TRUE(Playing()) << option;
+    StopPlaying();
+  }
   const char* argv[] = {"glyphorama", "--display", "1", "--window", "300x200"};
   int code = 0;
   ASSERT_TRUE(HandleCommandLine(5, argv, &code));

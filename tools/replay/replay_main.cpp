@@ -19,16 +19,19 @@
 #endif
 
 #include "render/text/stroke_font.h"
+#include "shell/performance_link.h"
 #include "tools/replay/recorder.h"
 #include "tools/replay/replay_options.h"
 #include "tools/replay/replay_run.h"
 
 namespace {
 
-constexpr char kUsage[] = R"(usage: glyphorama-replay [--size WxH] [--start-tick N] [--out DIR] [--record FILE] [--svg] SCRIPT
+constexpr char kUsage[] = R"(usage: glyphorama-replay [--size WxH] [--start-tick N] [--out DIR] [--record FILE] [--svg]
+                         [--no-script-limits] SCRIPT
        glyphorama-replay --print-font
 
-Runs Glyphorama headless from SCRIPT (- for standard input) on a virtual display of WxH pixels
+Runs Glyphorama headless from SCRIPT (- for standard input, or the text of a link to a
+performance, ...#play=..., as the page writes them) on a virtual display of WxH pixels
 (default 1024x768; each from 0 to 32767) with a virtual millisecond clock starting at N (default
 0). Exports (Ctrl+S) and relative snapshot paths go to DIR (default .). The clock advances 1 ms
 per loop turn and per spin of a busy wait; the first frame is drawn at tick 60.
@@ -38,6 +41,9 @@ per loop turn and per spin of a busy wait; the first frame is drawn at tick 60.
                    the format: FILE.gif an animated GIF, FILE.mp4 an H.264 video, FILE.webm a
                    VP9 video (a video has a variable frame rate, exact to the millisecond)
 --svg              writes an SVG beside the vector file of every export (glphrmNNNNNNNNNN.svg)
+--no-script-limits runs a script beyond the limits a script from somebody else is held to: at
+                   most 1 MB, an hour of the virtual clock, 65536 bytes a paste and 1048576
+                   messages (beyond them it is refused before anything runs)
 On a terminal a long replay shows its progress on standard error.
 
 Script commands, one a line (blank lines and lines starting with # are skipped):
@@ -89,14 +95,15 @@ void PrintFont() {
 
 // Reads the whole script, or says why not in the system's words. A directory is refused by name:
 // Linux would read it as empty, Windows would call it a denied access.
-bool ReadScript(const std::string& path, std::string* text, std::string* reason) {
+// Stops after `mostBytes`: a longer script is refused anyway.
+bool ReadScript(const std::string& path, size_t mostBytes, std::string* text, std::string* reason) {
   std::error_code ignored;
   if (path != "-" && std::filesystem::is_directory(path, ignored)) return *reason = std::strerror(EISDIR), false;
   errno = 0;
   std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
   if (!file) return *reason = errno ? std::strerror(errno) : "cannot open it", false;
   char buffer[65536];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text->append(buffer, n);
+  for (size_t n; text->size() <= mostBytes && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text->append(buffer, n);
   const bool failed = std::ferror(file);
   if (failed) *reason = errno ? std::strerror(errno) : "cannot read it";
   if (file != stdin) std::fclose(file);
@@ -138,16 +145,25 @@ int Run(int argc, char** argv, const std::string* scriptText) {
   const std::string &out = options.out, &scriptPath = options.scriptPath, &record = options.record;
   ReplayOutputs outputs;
   outputs.svg = options.svg;
+  const bool limited = options.limited;
 
   std::string source, reason;
-  const std::string scriptName = scriptPath == "-" ? "standard input" : scriptPath;
+  const ScriptLimits limits;
+  const size_t mostBytes = limited ? limits.mostBytes : SIZE_MAX;
+  std::error_code ignored;
+  const bool link = scriptPath != "-" && !std::filesystem::exists(scriptPath, ignored) && IsPerformanceLink(scriptPath);
+  const std::string scriptName = scriptPath == "-" ? "standard input" : link ? "the link" : scriptPath;
   if (scriptText) {
     source = *scriptText;
   } else {
-    if (!ReadScript(scriptPath, &source, &reason)) return Fail("cannot read " + scriptName + ": " + reason);
+    if (link) {
+      if (!DecodePerformanceLink(scriptPath, mostBytes, &source, &reason)) return Fail(reason);
+    } else if (!ReadScript(scriptPath, mostBytes, &source, &reason)) {
+      return Fail("cannot read " + scriptName + ": " + reason);
+    }
     std::vector<std::string> scriptArgs;
     if (const std::string error = ScriptArgs(source, &scriptArgs); !error.empty())
-      return Fail(scriptPath + ":1: # args: " + error);
+      return Fail(scriptName + ":1: # args: " + error);
     if (!scriptArgs.empty()) {
       std::vector<std::string> args = {argv[0]};
       args.insert(args.end(), scriptArgs.begin(), scriptArgs.end());
@@ -158,12 +174,14 @@ int Run(int argc, char** argv, const std::string* scriptText) {
     }
   }
   std::vector<ScriptCommand> commands;
-  if (auto error = ParseScript(source, &commands))
-    return Fail(scriptPath + ":" + std::to_string(error->line) + ": " + error->message);
+  if (auto error = limited ? ParseScriptWithin(source, limits, &commands) : ParseScript(source, &commands)) {
+    const std::string line = error->line ? ":" + std::to_string(error->line) : "";
+    return Fail(scriptName + line + ": " + error->message + (error->beyondLimits ? " (--no-script-limits runs it)" : ""));
+  }
   int escapeLine;
   const size_t run = CommandsRun(commands, &escapeLine);
   if (auto error = FindEmptyPngSnapshot(commands, run, config.width, config.height))
-    return Fail(scriptPath + ":" + std::to_string(error->line) + ": " + error->message);
+    return Fail(scriptName + ":" + std::to_string(error->line) + ": " + error->message);
   std::error_code dirError;
   std::filesystem::create_directories(out, dirError);
   if (!std::filesystem::is_directory(out)) return Fail("cannot use output directory " + out);
@@ -183,7 +201,7 @@ int Run(int argc, char** argv, const std::string* scriptText) {
   if (firstUnrun) {
     std::string lines = std::to_string(firstUnrun);
     if (lastUnrun != firstUnrun) lines += "-" + std::to_string(lastUnrun);
-    std::string message = scriptPath + ":" + lines + ": never run: Escape on line " + std::to_string(escapeLine) +
+    std::string message = scriptName + ":" + lines + ": never run: Escape on line " + std::to_string(escapeLine) +
                           " ends the program";
     if (!lostSnapshots.empty())
       message += ", so " + ListSnapshots(lostSnapshots) + (lostSnapshots.size() > 1 ? " are" : " is") + " not written";

@@ -94,6 +94,8 @@ ReplayOptions ParseReplayOptions(int argc, const char* const* argv) {
       options.record = v;
     } else if (arg == "--svg") {
       options.svg = true;
+    } else if (arg == "--no-script-limits") {
+      options.limited = false;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return fail("unknown option " + arg + " (see --help)");
     } else if (options.scriptPath.empty()) {

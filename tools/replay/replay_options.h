@@ -13,6 +13,7 @@ struct ReplayOptions {
   std::string failure;  // kFail: why, in one line (without the program's name)
   HeadlessConfig config;
   bool svg = false;
+  bool limited = true;  // a script held to the limits of a stranger's (--no-script-limits: not)
   std::string out = ".", scriptPath, record;
 };
 ReplayOptions ParseReplayOptions(int argc, const char* const* argv);

@@ -11,6 +11,7 @@
 //   - a resize of the window gives the program a surface of the new size;
 //   - Escape ends the program and the page says so; a key starts it again (Escape too: its
 //     key-up does not end the new run);
+//   - a performance kept, sent as a link and played (performance_test.js);
 //   - nothing is written to the browser's console as an error.
 // Usage: node page_test.js PAGE_DIR REPLAY_COMMAND... -- WORK_DIR
 //   REPLAY_COMMAND runs glyphorama-replay (for example: node glyphorama-replay.js).
@@ -165,6 +166,13 @@ test('Escape ends the program and the page says so; a key starts it again', asyn
   await page.waitForTimeout(1500);
   assert.ok(await page.evaluate(() => document.getElementById('note').hidden), 'still running');
   await Until('the title\'s cursor', async () => (await CanvasBits(page)).some((b) => b !== 0));
+});
+
+require('./performance_test.js')({
+  Until, Type, Save, Glyphs, work, replayCommand, consoleErrors,
+  context: () => context,
+  url: () => url,
+  deviceSize: () => ({ width: kViewport.width * kScale, height: kViewport.height * kScale }),
 });
 
 test('nothing reached the browser\'s console as an error', () => {
