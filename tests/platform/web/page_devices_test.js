@@ -31,6 +31,8 @@ test.after(() => served.server.close());
 async function Started(page) {
   await page.goto(served.url);
   await Until('the program start', () => page.evaluate(() => document.getElementById('note').hidden));
+  // A piece drops the keys of its first 50 ms, the title too: a fast machine got here sooner.
+  await page.waitForTimeout(300);
 }
 
 // A key event as the browser's platform reports it (modifiers: Alt 1, Control 2, Shift 8).
