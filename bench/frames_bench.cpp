@@ -66,7 +66,7 @@ struct Screen {
 
 void StartRenderer(int32_t width, int32_t height) {
   ShutdownRenderer();
-  if (const char* thread = std::getenv("FRAMES_RENDER_THREAD")) renderSecondThread = thread[0] != '0';
+  if (const char* thread = std::getenv("FRAMES_RENDER_THREAD")) renderSwitches.secondThread = thread[0] != '0';
   HeadlessReset({width, height, 0});
   ResizeSurface(width, height);
   InitRenderer();

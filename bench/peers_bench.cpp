@@ -152,10 +152,10 @@ void BM_HeavyFrame(benchmark::State& state) {
       benchmark::ClobberMemory();
     };
     mine.push_back(Milliseconds(queued));
-    const bool wide = renderWideVectors;
-    renderWideVectors = false;
+    const bool wide = WideVectorsOn();
+    renderSwitches.wideVectors = false;
     four.push_back(Milliseconds(queued));
-    renderWideVectors = wide;
+    renderSwitches.wideVectors = wide;
     glyphs.push_back(Milliseconds([&] {
       for (const Glyph& g : frame.glyphs) RasterLines(ours, false, &frame.from[g.first], &frame.to[g.first], g.count);
       benchmark::ClobberMemory();

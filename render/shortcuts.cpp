@@ -3,6 +3,10 @@
 
 #include "render/simd.h"
 
-bool renderShortcuts = true;
-bool renderWideVectors = ProcessorHasAvx2();
-bool renderSecondThread = true;
+// Constant-initialized, so that the switches hold before any other file's start-up code runs;
+// the processor is asked when this file's start-up code runs.
+constinit RenderSwitches renderSwitches;
+
+namespace {
+[[maybe_unused]] const bool wideVectorsAsked = (renderSwitches.wideVectors = ProcessorHasAvx2(), true);
+}  // namespace

@@ -37,7 +37,7 @@ void CreateSurface() {
   // A surface that cannot be allocated stays empty: frames go on, and draw nothing.
   r.surfaceLines.Drop();
   r.surfaceBitmap.Allocate(width, height);
-  r.surfaceLines.UseRenderThread(renderSecondThread);
+  r.surfaceLines.UseRenderThread(SecondThreadOn());
   LookForGlyphTwinsAfresh();
   SetFillColor(255, 255, 255);
   SetLineColor(0, 0, 0);

@@ -48,7 +48,7 @@ struct PreparedTurns {
 PreparedTurns prepared;
 
 void TurnFor(float degrees, float& cosine, float& sine) {
-  if (!renderShortcuts) {
+  if (!ShortcutsOn()) {
     ComputeTurn(degrees, cosine, sine);
     return;
   }
@@ -115,7 +115,7 @@ class FourTurns {
 
 void PrepareTurns(const float* degrees, size_t count) {
   prepared.count = prepared.next = 0;
-  if (!renderShortcuts) return;
+  if (!ShortcutsOn()) return;
   float radians[kMaxPreparedTurns];
   if (count > kMaxPreparedTurns) count = kMaxPreparedTurns;
   for (size_t i = 0; i < count; ++i) radians[i] = degrees[i] * 0.017453293f;  // as ComputeTurn

@@ -206,7 +206,7 @@ void ShortcutLine(Bitmap& bitmap, bool white, PixelPoint from, PixelPoint to) {
 
 void RasterLine(Bitmap& bitmap, bool white, PixelPoint from, PixelPoint to) {
   if (bitmap.Empty()) return;
-  if (renderShortcuts)
+  if (ShortcutsOn())
     ShortcutLine(bitmap, white, from, to);
   else
     ExactLine<Int128>(bitmap, white, from, to);

@@ -11,9 +11,6 @@
 
 #ifdef GLYPHORAMA_SSE2
 
-alignas(16) uint32_t pixelList[kListSize + kListSlack];
-uint32_t longLines[kChunk + 4];
-
 namespace {
 
 // Sets or clears the pixels at the listed bit addresses; the masks come from a table, which takes
@@ -44,7 +41,7 @@ void BatchLines(Bitmap& bitmap, bool white, const PixelPoint* from, const PixelP
   for (size_t at = 0; at < count; at += kChunk) {
     const size_t chunk = std::min(kChunk, count - at);
 #ifdef GLYPHORAMA_AVX2
-    const size_t longCount = renderWideVectors ? batch.ListShortWide(from + at, to + at, chunk)
+    const size_t longCount = WideVectorsOn() ? batch.ListShortWide(from + at, to + at, chunk)
                                                : batch.ListShort(from + at, to + at, chunk);
 #else
     const size_t longCount = batch.ListShort(from + at, to + at, chunk);
@@ -58,9 +55,9 @@ void BatchLines(Bitmap& bitmap, bool white, const PixelPoint* from, const PixelP
 
 void LineBatch::Touch() {
   if (white_)
-    TouchPixels<true>(bits_, pixelList, n_);
+    TouchPixels<true>(bits_, list_, n_);
   else
-    TouchPixels<false>(bits_, pixelList, n_);
+    TouchPixels<false>(bits_, list_, n_);
   n_ = 0;
 }
 
@@ -68,7 +65,7 @@ void LineBatch::Touch() {
 
 bool BatchTakes(const Bitmap& bitmap) {
 #ifdef GLYPHORAMA_SSE2
-  return renderShortcuts && !bitmap.Empty() && BatchFits(bitmap);
+  return ShortcutsOn() && !bitmap.Empty() && BatchFits(bitmap);
 #else
   (void)bitmap;
   return false;
@@ -91,7 +88,7 @@ void BuildBatchTables(const Bitmap&) {}
 
 bool CanListAhead() {
 #ifdef GLYPHORAMA_AVX2
-  return renderWideVectors;
+  return WideVectorsOn();
 #else
   return false;
 #endif
@@ -128,7 +125,7 @@ void RasterListed(Bitmap& bitmap, bool white, const ListedAhead& listed) {
     // The long lines, a chunk at a time, as the batch lists those it found in a chunk.
     for (size_t at = 0; at < listed.longs; at += kChunk) {
       const size_t chunk = std::min(kChunk, listed.longs - at);
-      for (size_t i = 0; i < chunk; ++i) longLines[i] = uint32_t(i);
+      for (size_t i = 0; i < chunk; ++i) batch.LongLines()[i] = uint32_t(i);
       batch.ListLong(listed.longFrom + at, listed.longTo + at, chunk);
     }
     batch.Touch();

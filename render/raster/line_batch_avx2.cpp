@@ -1,5 +1,5 @@
 // The batch's short lines eight lanes wide, with AVX2, for processors that have it (chosen when
-// the program starts: renderWideVectors): the same pixels and long list as LineBatch::ListShort,
+// the program starts: the switch `wideVectors`): the same pixels and long list as LineBatch::ListShort,
 // and a batch's lines listed ahead (ListAhead). See line_batch_lanes.h. The Windows build
 // assembles this file with the aligned vector moves made unaligned ones, since Windows aligns the
 // stack to 16 bytes only.
@@ -95,13 +95,14 @@ static_assert(ListedAhead::kPerLine == kShortReach, "a short line stores kShortR
 
 size_t LineBatch::ListShortWide(const PixelPoint* from, const PixelPoint* to, size_t count) {
   const WideGroups groups(bitmap_, rowBits_);
+  uint32_t* const list = list_;
   size_t longCount = 0, n = n_;
   for (size_t i = 0; i < count; i += 8) {
     const GroupLines<8> lines(from + i, to + i, count - i);
     WideGroup group;
     groups.Sort(lines.from, lines.to, group);
     DrawOthers<8>(group.inBatchLanes, from + i, to + i, count - i);
-    n = ListGroup(group, pixelList, n);
+    n = ListGroup(group, list, n);
     AddLong<8>(group.inBatchLanes & ~group.shortLanes, i, longCount);
     TouchIfFull(n);
   }

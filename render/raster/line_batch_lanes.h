@@ -1,5 +1,5 @@
-// The batch of lines behind RasterLines, as the files that list its pixels share it: the list of
-// pixels and of long lines, the batch's state, and the code that both widths run on a group of
+// The batch of lines behind RasterLines, as the files that list its pixels share it: the batch
+// with its lists of pixels and of long lines, and the code that both widths run on a group of
 // lines (the padding of the last group, the lines the batch does not take, the long list). The
 // lines are listed four lanes wide with SSE2 (line_batch_sse2.cpp) and, where the processor has
 // AVX2, the short ones eight lanes wide (line_batch_avx2.cpp); line_batch.cpp runs the batch.
@@ -40,11 +40,6 @@ static_assert(4 * kBatchMaxLength <= int32_t(kListSize), "a group of long lines 
 constexpr size_t kListSlack = kMediumLength;
 constexpr size_t kChunk = 1024;
 
-// The bit addresses (row * stride * 8 + column) of the pixels listed.
-extern uint32_t pixelList[kListSize + kListSlack];
-// The long lines of the chunk, as indices into it.
-extern uint32_t longLines[kChunk + 4];
-
 // For each set of lanes (a 4-bit mask), the lanes in order, and how many there are.
 struct LaneList {
   alignas(16) int32_t lanes[4];
@@ -81,8 +76,9 @@ class GroupLines {
   PixelPoint padFrom_[Lanes], padTo_[Lanes];
 };
 
-// One batch on one bitmap in one colour. Whether the bitmap fits the batch's addresses is the
-// caller's to check (BatchFits).
+// One batch on one bitmap in one colour, with its lists: a batch lives on the stack of the thread
+// that draws it. Whether the bitmap fits the batch's addresses is the caller's to check
+// (BatchFits).
 class LineBatch {
  public:
   LineBatch(Bitmap& bitmap, bool white)
@@ -99,7 +95,9 @@ class LineBatch {
   // ListShort eight lines at a time, for processors with AVX2: the same pixels and long list.
   GLYPHORAMA_AVX2_TARGET size_t ListShortWide(const PixelPoint* from, const PixelPoint* to, size_t count);
 #endif
-  // Lists the lines at longLines[0, count) of from and to, all on the bitmap and at most
+  // The chunk's long lines, as indices into it, for ListLong.
+  uint32_t* LongLines() { return longLines_; }
+  // Lists the lines at LongLines()[0, count) of from and to, all on the bitmap and at most
   // kBatchMaxLength long.
   void ListLong(const PixelPoint* from, const PixelPoint* to, size_t count);
   // Sets the pixels listed so far.
@@ -118,10 +116,10 @@ class LineBatch {
   // The lines of the group at index `first` whose lanes are set in longLanes join the long list,
   // without a branch.
   template <size_t Lanes>
-  static void AddLong(int longLanes, size_t first, size_t& longCount) {
+  void AddLong(int longLanes, size_t first, size_t& longCount) {
     for (size_t quarter = 0; quarter < Lanes / 4; ++quarter) {
       const LaneList& lanes = kLaneLists[(longLanes >> (4 * quarter)) & 15];
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(longLines + longCount),
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(longLines_ + longCount),
                        _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes.lanes)),
                                      _mm_set1_epi32(int32_t(first + 4 * quarter))));
       longCount += size_t(lanes.count);
@@ -150,6 +148,9 @@ class LineBatch {
   int32_t rowBits_;
   bool white_;
   size_t n_ = 0;  // pixels listed
+  // The bit addresses (row * stride * 8 + column) of the pixels listed.
+  alignas(16) uint32_t list_[kListSize + kListSlack];
+  uint32_t longLines_[kChunk + 4];
 };
 
 #endif

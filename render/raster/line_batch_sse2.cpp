@@ -20,13 +20,13 @@ namespace {
 // off(k) the truncation of q0 + k * dq, eight a round. The stores past the line's last pixel are
 // overwritten by the lines after it or lie past the end of the batch.
 template <int Lane>
-inline void ListLine(__m128 q0, __m128 dq, __m128i start, __m128i steps, int32_t length, size_t& n) {
+inline void ListLine(uint32_t* list, __m128 q0, __m128 dq, __m128i start, __m128i steps, int32_t length, size_t& n) {
   constexpr int kLane = _MM_SHUFFLE(Lane, Lane, Lane, Lane);
   const __m128 lineQ0 = _mm_shuffle_ps(q0, q0, kLane), lineDq = _mm_shuffle_ps(dq, dq, kLane);
   const __m128i lineStart = _mm_shuffle_epi32(start, kLane), lineSteps = _mm_shuffle_epi32(steps, kLane);
   const __m128i four = _mm_set1_epi32(4);
   __m128i k = _mm_setr_epi32(0, 1, 2, 3);
-  uint32_t* out = pixelList + n;
+  uint32_t* out = list + n;
   int32_t left = length;
   do {
     const __m128i kb = _mm_add_epi32(k, four);
@@ -47,12 +47,13 @@ inline void ListLine(__m128 q0, __m128 dq, __m128i start, __m128i steps, int32_t
 // Lists the pixels of a line up to kMediumLength long in lane Lane: pixel k at
 // start + k * majorStep + off(k) * minorStep, off(k) from the table; 32 stores whatever its length.
 template <int Lane>
-inline void ListMediumLine(const uint8_t* offsets, __m128i start, __m128i steps, int32_t length, size_t& n) {
+inline void ListMediumLine(uint32_t* list, const uint8_t* offsets, __m128i start, __m128i steps, int32_t length,
+                           size_t& n) {
   constexpr int kLane = _MM_SHUFFLE(Lane, Lane, Lane, Lane);
   const __m128i lineStart = _mm_shuffle_epi32(start, kLane), lineSteps = _mm_shuffle_epi32(steps, kLane);
   const __m128i zero = _mm_setzero_si128(), eight = _mm_set1_epi16(8);
   __m128i k = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-  uint32_t* out = pixelList + n;
+  uint32_t* out = list + n;
   for (int half = 0; half < 2; ++half) {
     const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(offsets + 16 * half));
     for (int quarter = 0; quarter < 2; ++quarter) {
@@ -72,13 +73,13 @@ inline void ListMediumLine(const uint8_t* offsets, __m128i start, __m128i steps,
 // Lists the pixels of the short line in lane Lane, from the table; sixteen stores, those past
 // the line's last pixel overwritten by the lines after it or past the end of the batch.
 template <int Lane>
-inline void ListShortLine(__m128i start, int32_t shape, size_t& n) {
+inline void ListShortLine(uint32_t* list, __m128i start, int32_t shape, size_t& n) {
   const __m128i lineStart = _mm_shuffle_epi32(start, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
   const __m128i* offsets = reinterpret_cast<const __m128i*>(shortLines.offsets[shape]);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(pixelList + n), _mm_add_epi32(lineStart, _mm_load_si128(offsets)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(pixelList + n + 4), _mm_add_epi32(lineStart, _mm_load_si128(offsets + 1)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(pixelList + n + 8), _mm_add_epi32(lineStart, _mm_load_si128(offsets + 2)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(pixelList + n + 12), _mm_add_epi32(lineStart, _mm_load_si128(offsets + 3)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(list + n), _mm_add_epi32(lineStart, _mm_load_si128(offsets)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(list + n + 4), _mm_add_epi32(lineStart, _mm_load_si128(offsets + 1)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(list + n + 8), _mm_add_epi32(lineStart, _mm_load_si128(offsets + 2)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(list + n + 12), _mm_add_epi32(lineStart, _mm_load_si128(offsets + 3)));
   n += size_t(shortLines.counts[shape]);
 }
 
@@ -136,6 +137,7 @@ size_t LineBatch::ListShort(const PixelPoint* from, const PixelPoint* to, size_t
   const __m128i rowAndColumn = _mm_set1_epi32(1 | (rowBits_ << 16));  // column * 1 + row * rowBits
   const __m128i centre = _mm_set1_epi32(kShortReach);
   const __m128i zeroShape = _mm_set1_epi32(kShortReach * kShortSide + kShortReach);  // length zero
+  uint32_t* const list = list_;
   size_t longCount = 0, n = n_;
   for (size_t i = 0; i < count; i += 4) {
     const Group g = LoadGroup(GroupLines<4>(from + i, to + i, count - i));
@@ -164,10 +166,10 @@ size_t LineBatch::ListShort(const PixelPoint* from, const PixelPoint* to, size_t
     const __m128i start = _mm_madd_epi16(_mm_or_si128(g.x0, _mm_slli_epi32(g.y0, 16)), rowAndColumn);
     alignas(16) int32_t shapes[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(shapes), chosen);
-    ListShortLine<0>(start, shapes[0], n);
-    ListShortLine<1>(start, shapes[1], n);
-    ListShortLine<2>(start, shapes[2], n);
-    ListShortLine<3>(start, shapes[3], n);
+    ListShortLine<0>(list, start, shapes[0], n);
+    ListShortLine<1>(list, start, shapes[1], n);
+    ListShortLine<2>(list, start, shapes[2], n);
+    ListShortLine<3>(list, start, shapes[3], n);
     AddLong<4>(longLanes, i, longCount);
     TouchIfFull(n);
   }
@@ -178,9 +180,10 @@ size_t LineBatch::ListShort(const PixelPoint* from, const PixelPoint* to, size_t
 void LineBatch::ListLong(const PixelPoint* from, const PixelPoint* to, size_t count) {
   const __m128i one = _mm_set1_epi32(1), rowStep = _mm_set1_epi32(rowBits_), low16 = _mm_set1_epi32(0xFFFF);
   const __m128i rowAndColumn = _mm_set1_epi32(1 | (rowBits_ << 16));
+  uint32_t* const list = list_;
   size_t n = n_;
   for (size_t i = 0; i < count; i += 4) {
-    const Group g = LoadGroupAt(from, to, longLines + i, count - i);
+    const Group g = LoadGroupAt(from, to, longLines_ + i, count - i);
     const __m128i dx = _mm_sub_epi32(g.x1, g.x0), dy = _mm_sub_epi32(g.y1, g.y0);
     __m128i gx, gy;
     const __m128i ax = Magnitude(dx, gx), ay = Magnitude(dy, gy);
@@ -209,18 +212,18 @@ void LineBatch::ListLong(const PixelPoint* from, const PixelPoint* to, size_t co
     _mm_store_si128(reinterpret_cast<__m128i*>(falls), minorFalls);
     TouchUnlessRoom(n, size_t(lengths[0]) + size_t(lengths[1]) + size_t(lengths[2]) + size_t(lengths[3]));
     // Lines up to kMediumLength long (nearly all) take their offsets from the table.
-    auto list = [&](auto lane) {
+    auto listLane = [&](auto lane) {
       constexpr int kLane = decltype(lane)::value;
       const int32_t length = lengths[kLane];
       if (length <= kMediumLength)
-        ListMediumLine<kLane>(mediumLines.offsets[length][minors[kLane]][falls[kLane] & 1], start, steps, length, n);
+        ListMediumLine<kLane>(list, mediumLines.offsets[length][minors[kLane]][falls[kLane] & 1], start, steps, length, n);
       else
-        ListLine<kLane>(q0, dq, start, steps, length, n);
+        ListLine<kLane>(list, q0, dq, start, steps, length, n);
     };
-    list(std::integral_constant<int, 0>());
-    list(std::integral_constant<int, 1>());
-    list(std::integral_constant<int, 2>());
-    list(std::integral_constant<int, 3>());
+    listLane(std::integral_constant<int, 0>());
+    listLane(std::integral_constant<int, 1>());
+    listLane(std::integral_constant<int, 2>());
+    listLane(std::integral_constant<int, 3>());
     TouchIfFull(n);
   }
   n_ = n;

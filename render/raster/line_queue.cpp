@@ -13,7 +13,7 @@ LineQueue::LineQueue() = default;
 LineQueue::~LineQueue() { UseRenderThread(false); }
 
 void LineQueue::Add(Bitmap& bitmap, bool white, const PixelPoint* from, const PixelPoint* to, size_t count) {
-  if (!renderShortcuts) {
+  if (!ShortcutsOn()) {
     Draw();
     RasterLines(bitmap, white, from, to, count);
     return;
@@ -45,7 +45,7 @@ static_assert(RenderThread::kLines >= LineQueue::kCapacity, "a render thread's b
 
 void LineQueue::Send() {
   if (count_ == 0) return;
-  if (thread_ && renderShortcuts && thread_->Helps()) {
+  if (thread_ && ShortcutsOn() && thread_->Helps()) {
     RenderThread::Batch& batch = thread_->Next();
     // Past the caches: the render thread read this batch of the ring a ring ago, and stores in
     // place would wait on its core a cache line at a time.

@@ -17,8 +17,9 @@ class RenderThread;
 //
 // The lines are gathered here even with a render thread: every full batch (or one ended by a
 // change of bitmap or colour) is then copied into the thread's ring, and the thread draws the
-// batches in order while the caller goes on; Draw and Drop wait for it. The batch's lists are
-// shared: no other RasterLines may run while lines are handed over and not drawn, and the
+// batches in order while the caller goes on; Draw and Drop wait for it. The tables of short lines
+// are built for one row length at a time (line_tables.h): no other RasterLines may run while lines
+// are handed over and not drawn, and the
 // shortcut switches (shortcuts.h) are changed only when nothing is held.
 class LineQueue {
  public:

@@ -78,7 +78,7 @@ struct FourLanes {
 void ProjectGlyphs(const RunGlyph* glyphs, size_t count, const float* turnedX, const float* turnedY,
                    const float* turnedZ, int32_t width, int32_t height, PixelPoint* pixels, int32_t* flags) {
 #ifdef GLYPHORAMA_AVX2
-  if (renderWideVectors) {
+  if (WideVectorsOn()) {
     ProjectGlyphsWide(glyphs, count, turnedX, turnedY, turnedZ, width, height, pixels, flags);
     return;
   }

@@ -30,6 +30,6 @@ constexpr size_t kRunSlack = 16;
 // For each glyph in turn, its turned points plus its translation (TransformPoint's value),
 // projected as ProjectPoint does it and truncated as TruncToPixel does it, float operation for
 // float operation, into the next pointCount entries of pixels, with their flags for a width x
-// height bitmap. Eight lanes at a time where renderWideVectors is set, four otherwise.
+// height bitmap. Eight lanes at a time where the switch `wideVectors` is on, four otherwise.
 void ProjectGlyphs(const RunGlyph* glyphs, size_t count, const float* turnedX, const float* turnedY,
                    const float* turnedZ, int32_t width, int32_t height, PixelPoint* pixels, int32_t* flags);

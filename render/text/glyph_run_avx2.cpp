@@ -1,4 +1,4 @@
-// ProjectGlyphs eight lanes wide, with AVX2, for processors that have it (renderWideVectors): the
+// ProjectGlyphs eight lanes wide, with AVX2, for processors that have it (the switch `wideVectors`): the
 // same operations in the same order as the four-lane version in glyph_run.cpp. The Windows build
 // assembles this file with the aligned vector moves made unaligned ones, since Windows aligns the
 // stack to 16 bytes only.

@@ -609,7 +609,7 @@ void DrawGlyph(int32_t code) {
   const GlyphShape& shape = glyphShapes[uint8_t(code)];
   // The shortcut when not exporting (an export writes every stroke in its own words), for a
   // glyph whose entry is still the one its shape was built from.
-  if (renderShortcuts && !Exporting() && shape.segments == entry.segments && shape.floatCount == entry.floatCount &&
+  if (ShortcutsOn() && !Exporting() && shape.segments == entry.segments && shape.floatCount == entry.floatCount &&
       shape.segments != nullptr) {
     if (GlyphWorthSettling() && GlyphSettledByItsBox(shape)) return;
     DrawSharedPointSegments(shapeX + shape.firstPoint, shapeY + shape.firstPoint, shapeZ + shape.firstPoint,
@@ -620,7 +620,7 @@ void DrawGlyph(int32_t code) {
 }
 
 void DrawString(const char* text) {
-  if (renderShortcuts && !Exporting() && renderer.transformDepth <= kTransformStackSize - 2) {
+  if (ShortcutsOn() && !Exporting() && renderer.transformDepth <= kTransformStackSize - 2) {
     DrawStringTogether(text);
     return;
   }

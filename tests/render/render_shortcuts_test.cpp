@@ -1,5 +1,5 @@
 // The renderer's shortcuts change no pixel, no export word and no global: every case is drawn
-// from the same start with renderShortcuts set and with the straightforward code, and the
+// from the same start with the shortcuts on and with the straightforward code, and the
 // surfaces, the words, the transform state, its rotation cache, the stack depth and the surface's
 // version must come out the same, bit for bit. With the shortcuts, the surface's lines are drawn
 // on the render thread where the machine has a second core, and on the main thread where not.
@@ -54,7 +54,7 @@ struct Outcome {
 };
 
 uint64_t versionAtStart = 0;
-const bool secondThreadAtStart = renderSecondThread;  // the program's own setting
+const bool secondThreadAtStart = SecondThreadOn();  // the program's own setting
 
 Outcome Capture(std::string words = {}) {
   return {SurfacePixels().bits, std::move(words), renderer.transformState, renderer.rotationCache,
@@ -89,10 +89,10 @@ enum class Way { kThreaded, kMainThread, kPlain };
 
 // The renderer from its start state on a width x height surface, drawing the given way.
 void StartWay(Way way, int32_t width, int32_t height) {
-  renderSecondThread = way == Way::kThreaded;
+  renderSwitches.secondThread = way == Way::kThreaded;
   StartRenderer(width, height);
   EXPECT_EQ(renderer.surfaceLines.HasRenderThread(), way == Way::kThreaded && SecondThreadUseful());
-  renderShortcuts = way != Way::kPlain;
+  renderSwitches.shortcuts = way != Way::kPlain;
 }
 
 // Runs `run` from the renderer's start state on a width x height surface, drawn the given way,
@@ -102,8 +102,8 @@ Outcome RunWay(Way way, int32_t width, int32_t height, const std::function<std::
   versionAtStart = renderer.surfaceVersion;
   std::string words = run();
   Outcome outcome = Capture(std::move(words));
-  renderShortcuts = true;
-  renderSecondThread = secondThreadAtStart;
+  renderSwitches.shortcuts = true;
+  renderSwitches.secondThread = secondThreadAtStart;
   return outcome;
 }
 
@@ -115,11 +115,11 @@ void ExpectEveryWaySame(int32_t width, int32_t height, const std::function<std::
 
 class RenderShortcutsTest : public testing::Test {
  protected:
-  void SetUp() override { wideAvailable_ = renderWideVectors; }
+  void SetUp() override { wideAvailable_ = WideVectorsOn(); }
   void TearDown() override {
-    renderShortcuts = true;
-    renderSecondThread = secondThreadAtStart;
-    renderWideVectors = wideAvailable_;
+    renderSwitches.shortcuts = true;
+    renderSwitches.secondThread = secondThreadAtStart;
+    renderSwitches.wideVectors = wideAvailable_;
     ShutdownRenderer();
   }
   // The batch's widths this processor runs: four lanes, and eight where it has AVX2.
@@ -175,7 +175,7 @@ std::vector<Line> RandomLines(std::mt19937& random, int32_t width, int32_t heigh
 
 TEST_F(RenderShortcutsTest, LinesOneAtATimeAndInBatchesSetThePixelsOfTheStraightforwardLine) {
   for (const bool wide : Widths()) {
-    renderWideVectors = wide;
+    renderSwitches.wideVectors = wide;
     SCOPED_TRACE(wide ? "eight lanes" : "four lanes");
     std::mt19937 random(7);
     const PixelPoint sizes[] = {{1, 1},      {5, 3},      {8, 8},       {37, 23},     {64, 64},
@@ -188,9 +188,9 @@ TEST_F(RenderShortcutsTest, LinesOneAtATimeAndInBatchesSetThePixelsOfTheStraight
           b->Allocate(size.x, size.y);
           b->Fill(!white);
         }
-        renderShortcuts = false;
+        renderSwitches.shortcuts = false;
         for (const Line& l : lines) RasterLine(plain, white, l.from, l.to);
-        renderShortcuts = true;
+        renderSwitches.shortcuts = true;
         for (const Line& l : lines) RasterLine(single, white, l.from, l.to);
         // Batches of every length from 1 to 23, as glyphs hand them over.
         std::vector<PixelPoint> from, to;
@@ -239,7 +239,7 @@ TEST_F(RenderShortcutsTest, LinesOneAtATimeAndInBatchesSetThePixelsOfTheStraight
 // to 70 pixels (the batch's tables and its worked-out lines), in both colours.
 TEST_F(RenderShortcutsTest, EveryShortLineAloneSetsThePixelsOfTheStraightforwardLine) {
   for (const bool wide : Widths()) {
-    renderWideVectors = wide;
+    renderSwitches.wideVectors = wide;
     SCOPED_TRACE(wide ? "eight lanes" : "four lanes");
     constexpr int32_t kReach = 70;
     for (const bool white : {false, true}) {
@@ -251,9 +251,9 @@ TEST_F(RenderShortcutsTest, EveryShortLineAloneSetsThePixelsOfTheStraightforward
           const PixelPoint from = {kReach, kReach}, to = {kReach + dx, kReach + dy};
           plain.Fill(!white);
           batched.Fill(!white);
-          renderShortcuts = false;
+          renderSwitches.shortcuts = false;
           RasterLine(plain, white, from, to);
-          renderShortcuts = true;
+          renderSwitches.shortcuts = true;
           RasterLines(batched, white, &from, &to, 1);
           if (batched.bits != plain.bits && ++differ <= 5) ADD_FAILURE() << "dx " << dx << " dy " << dy << " white " << white;
         }
@@ -283,9 +283,9 @@ TEST_F(RenderShortcutsTest, LongLinesAloneSetThePixelsOfTheStraightforwardLine) 
           b->Allocate(std::abs(dx) + 1, std::abs(dy) + 1);
           b->Fill(!white);
         }
-        renderShortcuts = false;
+        renderSwitches.shortcuts = false;
         RasterLine(plain, white, from, to);
-        renderShortcuts = true;
+        renderSwitches.shortcuts = true;
         RasterLines(batched, white, &from, &to, 1);
         if (batched.bits != plain.bits && ++differ <= 5) ADD_FAILURE() << "dx " << dx << " dy " << dy;
       }
@@ -304,9 +304,9 @@ TEST_F(RenderShortcutsTest, EveryRunAloneSetsThePixelsOfTheStraightforwardLine) 
     size_t differ = 0;
     auto check = [&](PixelPoint from, PixelPoint to) {
       for (Bitmap* b : {&plain, &single, &batched}) b->Fill(!white);
-      renderShortcuts = false;
+      renderSwitches.shortcuts = false;
       RasterLine(plain, white, from, to);
-      renderShortcuts = true;
+      renderSwitches.shortcuts = true;
       RasterLine(single, white, from, to);
       RasterLines(batched, white, &from, &to, 1);
       if ((single.bits != plain.bits || batched.bits != plain.bits) && ++differ <= 5)
@@ -337,7 +337,7 @@ TEST_F(RenderShortcutsTest, EveryRunAloneSetsThePixelsOfTheStraightforwardLine) 
 TEST_F(RenderShortcutsTest, QueuedLinesKeepTheOrderOfColoursAndBitmaps) {
   for (const bool wide : Widths()) {
     for (const bool threaded : {false, true}) {
-      renderWideVectors = wide;
+      renderSwitches.wideVectors = wide;
       SCOPED_TRACE(std::string(wide ? "eight lanes" : "four lanes") + (threaded ? ", render thread" : ""));
       std::mt19937 random(11);
       std::uniform_int_distribution<int> colour(0, 3), handful(1, 40), big(0, 9);
@@ -372,10 +372,10 @@ TEST_F(RenderShortcutsTest, QueuedLinesKeepTheOrderOfColoursAndBitmaps) {
         }
       }
       queue.Draw();
-      renderShortcuts = false;
+      renderSwitches.shortcuts = false;
       for (const Drawn& d : drawn)
         for (const Line& l : d.lines) RasterLine(*d.plain, d.white, l.from, l.to);
-      renderShortcuts = true;
+      renderSwitches.shortcuts = true;
       EXPECT_TRUE(queuedA.bits == plainA.bits);
       EXPECT_TRUE(queuedB.bits == plainB.bits);
     }
@@ -647,7 +647,7 @@ void DrawRandomStrings(std::mt19937& random, const std::vector<std::string>& tex
 
 TEST_F(RenderShortcutsTest, StringsDrawTheSameBothWays) {
   for (const bool wide : Widths()) {
-    renderWideVectors = wide;
+    renderSwitches.wideVectors = wide;
     SCOPED_TRACE(wide ? "eight lanes" : "four lanes");
     std::mt19937 random(23);
     const std::vector<std::string> texts = TestStrings(random);
@@ -854,11 +854,11 @@ TEST_F(RenderShortcutsTest, EveryPiecesHeaviestStateDrawsTheSameEveryWay) {
       std::vector<Outcome> ways[2];
       for (int way = 0; way < 2; ++way) {
         StartWay(way == 0 ? Way::kThreaded : Way::kPlain, c.width, c.height);
-        renderShortcuts = true;
+        renderSwitches.shortcuts = true;
         std::unique_ptr<Piece> piece = heavy.build();
         SurfacePixels();  // no line waits while the switch changes
         versionAtStart = renderer.surfaceVersion;
-        renderShortcuts = way == 0;
+        renderSwitches.shortcuts = way == 0;
         for (int frame = 0; frame < c.frames; ++frame) {
           NextFrame(*piece);
           ways[way].push_back(Capture());
@@ -867,8 +867,8 @@ TEST_F(RenderShortcutsTest, EveryPiecesHeaviestStateDrawsTheSameEveryWay) {
         HeadlessAdvanceClock(kFrameMs);
         ClearSurface();
         ways[way].push_back(Capture(ExportWords([&] { piece->Draw(); })));
-        renderShortcuts = true;
-        renderSecondThread = secondThreadAtStart;
+        renderSwitches.shortcuts = true;
+        renderSwitches.secondThread = secondThreadAtStart;
       }
       for (size_t i = 0; i < ways[0].size(); ++i)
         ExpectSame(ways[0][i], ways[1][i], std::string(c.name) + " " + std::to_string(c.width) + " frame " + std::to_string(i));
