@@ -8,7 +8,6 @@
 #include "render/primitives.h"
 #include "render/text/stroke_font.h"
 #include "render/geometry/transform.h"
-#include "render/geometry/turn.h"
 
 namespace {
 
@@ -125,16 +124,13 @@ void AnnotatePiece::Draw() {
   }
   PopTransform();
 
-  const float columnX = CurrentTransform().angleX;
   for (int32_t i = 0; i < state.textLength; ++i) {
     if (i % int32_t(kMaxPreparedTurns) == 0) {  // the turns of the characters ahead, together
-      float angles[kMaxPreparedTurns];
+      PlannedRotation rotations[kMaxPreparedTurns];
       size_t count = 0;
-      for (int32_t j = i; j < state.textLength && j < i + int32_t(kMaxPreparedTurns); ++j) {
-        const float x = columnX + float(20 * j) * 1.0f;  // as Rotate; an unchanged angle is not turned to
-        if (BitCast<uint32_t>(x) != BitCast<uint32_t>(columnX)) angles[count++] = x;
-      }
-      PrepareTurns(angles, count);
+      for (int32_t j = i; j < state.textLength && j < i + int32_t(kMaxPreparedTurns); ++j)
+        rotations[count++] = {float(20 * j), 1, 0, 0};
+      PrepareRotations(rotations, count, RotationsFrom::kHere);
     }
     PushTransform();
     Rotate(float(20 * i), 1, 0, 0);

@@ -6,27 +6,18 @@
 #include "pieces/cursor.h"
 #include "render/text/stroke_font.h"
 #include "render/geometry/transform.h"
-#include "render/geometry/turn.h"
 
 namespace {
 
-bool SameBits(float a, float b) { return BitCast<uint32_t>(a) == BitCast<uint32_t>(b); }
-
-// Hands PrepareTurns the angles about x and z that the links from text[last] down to
-// text[last - count + 1] will turn to, in the order Draw turns to them.
+// Says which rotations the links from text[last] down to text[last - count + 1] make, each from
+// where the one before left the chain, in the order Draw makes them.
 void PrepareLinkTurns(const char* text, int32_t last, int32_t count) {
-  float angles[kMaxPreparedTurns];
+  PlannedRotation rotations[kMaxPreparedTurns];
   size_t n = 0;
-  float x = CurrentTransform().angleX, z = CurrentTransform().angleZ;
-  for (int32_t i = last; i > last - count && n + 2 <= kMaxPreparedTurns; --i) {
-    const float turn = text[i] == KEY_ENTER ? 180.0f * 1.0f : float(int8_t(text[i])) * 0.1f;  // as Rotate
-    const float nextX = x + turn, nextZ = z + turn;
-    if (!SameBits(nextX, x)) angles[n++] = nextX;
-    if (!SameBits(nextZ, z)) angles[n++] = nextZ;
-    x = nextX;
-    z = nextZ;
-  }
-  PrepareTurns(angles, n);
+  for (int32_t i = last; i > last - count && n < kMaxPreparedTurns; --i)
+    rotations[n++] = text[i] == KEY_ENTER ? PlannedRotation{180, 1, 0, 1}
+                                          : PlannedRotation{float(int8_t(text[i])), 0.1f, 0, 0.1f};  // as Draw
+  PrepareRotations(rotations, n, RotationsFrom::kTheOneBefore);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "pieces/cursor.h"
 #include "render/text/stroke_font.h"
 #include "render/geometry/transform.h"
-#include "render/geometry/turn.h"
 
 DrumPiece::DrumPiece() : Piece(kId) {
   for (DrumLetter& letter : state.letters) letter.used = 0;
@@ -12,21 +11,14 @@ DrumPiece::DrumPiece() : Piece(kId) {
 
 namespace {
 
-// Hands PrepareTurns the angles about x that the used letters from letters[first] on will turn
-// to (the drum's angle plus the letter's), in the order Draw turns to them; returns how many
-// used letters that covers.
-int32_t PrepareLetterTurns(const DrumLetter* letters, int32_t first, int32_t count, float drumX) {
-  float angles[kMaxPreparedTurns];
+// Says which rotations the used letters from letters[first] on make (each from the drum's
+// turn), in the order Draw makes them; returns how many used letters they cover.
+int32_t PrepareLetterTurns(const DrumLetter* letters, int32_t first, int32_t count) {
+  PlannedRotation rotations[kMaxPreparedTurns];
   size_t n = 0;
-  int32_t covered = 0;
-  for (int32_t i = first; i < count && n < kMaxPreparedTurns; ++i) {
-    if (!letters[i].used) continue;
-    const float x = drumX + letters[i].angle * 1.0f;  // as Rotate
-    if (BitCast<uint32_t>(x) != BitCast<uint32_t>(drumX)) angles[n++] = x;
-    ++covered;
-  }
-  PrepareTurns(angles, n);
-  return covered;
+  for (int32_t i = first; i < count && n < kMaxPreparedTurns; ++i)
+    if (letters[i].used) rotations[n++] = {letters[i].angle, 1, 0, 0};
+  return int32_t(PrepareRotations(rotations, n, RotationsFrom::kHere));
 }
 
 }  // namespace
@@ -38,12 +30,11 @@ void DrumPiece::Draw() {
   Rotate(state.drumAngle, 1, 0, 0);
   // Every record is tested, in index order; a used one stands at a net turn of the drum angle
   // minus the drum angle at its typing.
-  const float drumX = CurrentTransform().angleX;
   int32_t prepared = 0;  // used letters ahead whose turns are prepared
   for (int32_t i = 0; i < kLetterCount; ++i) {
     const DrumLetter& letter = state.letters[i];
     if (!letter.used) continue;
-    if (prepared == 0) prepared = PrepareLetterTurns(state.letters, i, kLetterCount, drumX);
+    if (prepared == 0) prepared = PrepareLetterTurns(state.letters, i, kLetterCount);
     --prepared;
     TransformScope place;
     Rotate(letter.angle, 1, 0, 0);

@@ -179,19 +179,6 @@ void PlayTurn(PlatformMessage* message) {
   Advance(player.turnScriptNow, switching, message);
 }
 
-int64_t PlayMsToNextTurn() {
-  if (!Active()) return INT64_MAX;
-  // The script's tick at which its next message, or its end, needs a turn.
-  int64_t due = player.scriptTick;
-  for (size_t i = player.next; i < player.commands.size(); ++i) {
-    const ScriptCommand& c = player.commands[i];
-    if (c.kind == Kind::Stall) due += c.a;
-    if (c.kind == Kind::Wait) due += c.a - (i == player.next ? player.waitTurnsDone : 0);
-    if (TakesTurn(c) && c.kind != Kind::Wait) return due + 1 - player.scriptAnchor - int64_t(uint32_t(PlatformTickCount() - player.liveAnchor));
-  }
-  return due - player.scriptAnchor - int64_t(uint32_t(PlatformTickCount() - player.liveAnchor));
-}
-
 bool PlayNextMessageTick(uint32_t* tick) {
   if (!Active()) return false;
   const int64_t now = player.scriptAnchor + int64_t(uint32_t(PlatformTickCount() - player.liveAnchor));

@@ -44,9 +44,6 @@ void PlayStart(uint32_t startTick);
 // A turn's message, as fetched: real input that is not the performance's becomes a turn without
 // input, and a script message that is due takes the place of a turn without input.
 void PlayTurn(PlatformMessage* message);
-// Milliseconds until the script needs a turn for its next message or its end (0 or less: at
-// once), for a platform that waits between turns; INT64_MAX when nothing is played.
-int64_t PlayMsToNextTurn();
 // The live tick at which the script's next message is due, when it is due within a frame's
 // time of the script's now; false otherwise (or when nothing is played).
 bool PlayNextMessageTick(uint32_t* tick);

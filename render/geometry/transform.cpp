@@ -38,7 +38,7 @@ constexpr TurnCache StartingTurns() {
 }
 TurnCache turnCache = StartingTurns();
 
-// The turns of the angles a piece said it will turn to next (PrepareTurns), in that order, and
+// The turns of the angles a piece said it will turn to next (PrepareRotations), in that order, and
 // the next one to be asked for.
 struct PreparedTurns {
   size_t count = 0, next = 0;
@@ -113,15 +113,31 @@ class FourTurns {
 
 }  // namespace
 
-void PrepareTurns(const float* degrees, size_t count) {
+size_t PrepareRotations(const PlannedRotation* rotations, size_t count, RotationsFrom from) {
   prepared.count = prepared.next = 0;
-  if (!ShortcutsOn()) return;
+  if (!ShortcutsOn()) return count;
+  // The angles each rotation turns to, as Rotate adds them up, in the order UpdateRotation turns
+  // to them (x, y, z); an angle whose bits do not change is not turned to.
+  const TransformState& s = renderer.transformState;
+  float x = s.angleX, y = s.angleY, z = s.angleZ;
+  float degrees[kMaxPreparedTurns];
+  size_t n = 0, covered = 0;
+  for (; covered < count; ++covered) {
+    const PlannedRotation& r = rotations[covered];
+    const float nextX = x + r.degrees * r.ax, nextY = y + r.degrees * r.ay, nextZ = z + r.degrees * r.az;
+    const bool turnsX = !SameBits(nextX, x), turnsY = !SameBits(nextY, y), turnsZ = !SameBits(nextZ, z);
+    if (n + size_t(turnsX) + size_t(turnsY) + size_t(turnsZ) > kMaxPreparedTurns) break;
+    if (turnsX) degrees[n++] = nextX;
+    if (turnsY) degrees[n++] = nextY;
+    if (turnsZ) degrees[n++] = nextZ;
+    if (from == RotationsFrom::kTheOneBefore) x = nextX, y = nextY, z = nextZ;
+  }
   float radians[kMaxPreparedTurns];
-  if (count > kMaxPreparedTurns) count = kMaxPreparedTurns;
-  for (size_t i = 0; i < count; ++i) radians[i] = degrees[i] * 0.017453293f;  // as ComputeTurn
-  TurnCosineSines(radians, count, prepared.cosines, prepared.sines);
-  std::memcpy(prepared.bits, degrees, count * sizeof *degrees);
-  prepared.count = count;
+  for (size_t i = 0; i < n; ++i) radians[i] = degrees[i] * 0.017453293f;  // as ComputeTurn
+  TurnCosineSines(radians, n, prepared.cosines, prepared.sines);
+  std::memcpy(prepared.bits, degrees, n * sizeof *degrees);
+  prepared.count = n;
+  return covered;
 }
 
 void ResetTransform() {

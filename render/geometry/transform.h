@@ -69,14 +69,21 @@ void TransformProjectPoints(const float* xs, const float* ys, const float* zs, s
 void TurnPoints(const float* xs, const float* ys, const float* zs, size_t count, float* outX, float* outY,
                 float* outZ);
 
-// Says which angles (in degrees) Rotate and SetTransform will turn to next, in the order they
-// will be turned to (an angle about x before one about y before one about z, as UpdateRotation
-// goes): their cosines and sines are then worked out together, several at a time, which is
-// faster than one at a time as each is needed. Only speed depends on it: an angle asked for out
-// of that order is worked out as usual. At most kMaxPreparedTurns are kept; a call forgets those
-// of the call before.
+// A Rotate call a piece will make: Rotate(degrees, ax, ay, az).
+struct PlannedRotation {
+  float degrees, ax, ay, az;
+};
+// Where each planned rotation starts: from the current state (each inside its own
+// TransformScope, as the letters of a drum) or from where the one before it left the state (as
+// the links of a chain).
+enum class RotationsFrom { kHere, kTheOneBefore };
+// Says which rotations the piece makes next, in order: the angles they turn to have their
+// cosines and sines worked out together, several at a time, which is faster than one at a time
+// as each is needed. Only speed depends on it: a rotation made otherwise is worked out as usual.
+// At most kMaxPreparedTurns angles are kept (a call forgets those of the call before); returns
+// how many of the rotations, from the first, they cover.
 constexpr size_t kMaxPreparedTurns = 512;
-void PrepareTurns(const float* degrees, size_t count);
+size_t PrepareRotations(const PlannedRotation* rotations, size_t count, RotationsFrom from);
 
 // The starting state: no translation or turn, unit scale, an empty stack.
 void ResetTransform();

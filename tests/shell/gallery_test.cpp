@@ -12,6 +12,7 @@
 
 #include "shell/command_line.h"
 #include "shell/gallery.h"
+#include "shell/platform.h"
 #include "shell/saving.h"
 #include "shell/script.h"
 #include "shell/session_playing.h"
@@ -175,23 +176,31 @@ TEST_F(GalleryTest, AVisitorTakesThePerformanceOverAndItComesBackAfterTheIdleTim
   EXPECT_EQ(NumberedRecordingPath("visitors", 12), "visitors-000012");
 }
 
-// A platform that waits between turns (the browser's) asks the play when its next key is due.
-TEST_F(GalleryTest, APlayTellsWhenItNeedsItsNextTurn) {
+// A platform that waits between turns (the browser's) asks the play when its next key is due:
+// told once it is within a frame's time, never past the script's last key.
+TEST_F(GalleryTest, APlayTellsWhenItsNextKeyIsDue) {
   const fs::path dir = FreshDir("next_turn");
   std::ofstream(dir / "show.replay") << "wait 100\npress a\nwait 50\n";
   ASSERT_TRUE(CommandLine({"--play", (dir / "show.replay").string()}));
-  std::vector<int64_t> seen;
+  std::vector<int64_t> seen;  // ms from now to the next key, or -1 when none is told
+  auto look = [&] {
+    uint32_t tick;
+    seen.push_back(PlayNextMessageTick(&tick) ? int64_t(int32_t(tick - PlatformTickCount())) : -1);
+  };
   HeadlessReset({64, 48, 1000, 1});
   HeadlessQueueWait(10);
-  HeadlessQueueAction([&] { seen.push_back(PlayMsToNextTurn()); });  // the key-down, at 101
-  HeadlessQueueWait(91);
-  HeadlessQueueAction([&] { seen.push_back(PlayMsToNextTurn()); });  // its key-up, the next turn
+  HeadlessQueueAction(look);  // the key-down, at 101: more than a frame away
+  HeadlessQueueWait(40);
+  HeadlessQueueAction(look);  // within a frame
+  HeadlessQueueWait(51);
+  HeadlessQueueAction(look);  // its key-up, the next turn
   HeadlessQueueWait(30);
-  HeadlessQueueAction([&] { seen.push_back(PlayMsToNextTurn()); });  // the end: its last wait at 152
+  HeadlessQueueAction(look);  // only the last wait is left
   HeadlessQueueWait(100);
   EXPECT_EQ(RunLive(), 0);
-  EXPECT_EQ(seen, (std::vector<int64_t>{91, 1, 21}));
-  EXPECT_EQ(PlayMsToNextTurn(), INT64_MAX);
+  EXPECT_EQ(seen, (std::vector<int64_t>{-1, 51, 1, -1}));
+  uint32_t tick;
+  EXPECT_FALSE(PlayNextMessageTick(&tick));
 }
 
 TEST_F(GalleryTest, AKioskIgnoresEscapeCtrlSAndTheCloseCommandButEndsOnASignal) {
@@ -253,10 +262,7 @@ TEST_F(GalleryTest, OptionsFromAFileAreTheProgramsOwnArgumentsOnly) {
   std::ofstream(dir / "unknown.options") << "--save-dir x\n--frob\n";
   std::ofstream(dir / "nested.options") << "--options " << (dir / "kiosk.options").string() << "\n";
   const std::string shellFile = (dir / "shell.options").string(), show = (dir / "show.replay").string();
-  const struct {
-    std::vector<std::string> args;
-    std::string said;
-  } rows[] = {
+  const Refusal rows[] = {
       {{"--options", shellFile}, "glyphorama: " + shellFile + ":2: not an option of the program: $(touch\n"},
       {{"--options", (dir / "unknown.options").string()}, "glyphorama: unknown option --frob (see --help)\n"},
       {{"--options", (dir / "nested.options").string()},
@@ -272,15 +278,7 @@ TEST_F(GalleryTest, OptionsFromAFileAreTheProgramsOwnArgumentsOnly) {
       {{"--attract", show, "--record-session", (dir / "gone" / "v.replay").string()},
        "glyphorama: --record-session " + (dir / "gone" / "v.replay").string() + ": No such file or directory\n"},
   };
-  for (const auto& row : rows) {
-    const CommandLineAnswer answer = AnswerTo(row.args);
-    EXPECT_FALSE(answer.starts);
-#ifndef __EMSCRIPTEN__  // under Node the test cannot catch its own standard error
-    EXPECT_EQ(answer.said, row.said);
-#endif
-    EXPECT_EQ(answer.code, 2);
-    EXPECT_FALSE(Playing());
-  }
+  ExpectRefused(rows);
   EXPECT_FALSE(fs::exists(dir / "touched"));
 }
 

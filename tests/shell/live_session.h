@@ -15,6 +15,8 @@
 
 #include "platform/headless/headless_platform.h"
 #include "shell/command_line.h"
+#include "shell/session_playing.h"
+#include "shell/session_recording.h"
 
 using Files = std::map<std::string, std::string>;  // name -> bytes, in the order of the names
 
@@ -64,4 +66,24 @@ inline CommandLineAnswer AnswerTo(const std::vector<std::string>& args) {
   answer.starts = HandleCommandLine(int(argv.size()), argv.data(), &answer.code);
   answer.said = testing::internal::GetCapturedStderr();
   return answer;
+}
+
+// A command line the program refuses: it does not start, says `said` (where the test can catch
+// it), exits with 2, and plays and records nothing.
+struct Refusal {
+  std::vector<std::string> args;
+  std::string said;
+};
+template <size_t N>
+void ExpectRefused(const Refusal (&rows)[N]) {
+  for (const Refusal& row : rows) {
+    const CommandLineAnswer answer = AnswerTo(row.args);
+    EXPECT_FALSE(answer.starts) << row.said;
+#ifndef __EMSCRIPTEN__  // under Node the test cannot catch its own standard error
+    EXPECT_EQ(answer.said, row.said);
+#endif
+    EXPECT_EQ(answer.code, 2) << row.said;
+    EXPECT_FALSE(Playing()) << row.said;
+    EXPECT_FALSE(Recording()) << row.said;
+  }
 }

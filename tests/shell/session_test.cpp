@@ -446,10 +446,7 @@ TEST_F(SessionTest, TheCommandLineRefusesWhatCannotBePlayedOrRecorded) {
   const std::string longer = (dir / "long.replay").string();
   const std::string bad = (dir / "bad.replay").string(), empty = (dir / "empty.replay").string(),
                     exists = (dir / "exists.replay").string(), fresh = (dir / "fresh.replay").string();
-  const struct {
-    std::vector<std::string> args;
-    std::string said;
-  } rows[] = {
+  const Refusal rows[] = {
       {{"--play", bad}, "glyphorama: " + bad + ":2: unknown command 'fly'\n"},
       {{"--play", empty}, "glyphorama: " + empty + ": nothing to play (no wait, key, mouse, button or resize line before its end)\n"},
       {{"--play", (dir / "none.replay").string()}, "glyphorama: cannot read " + (dir / "none.replay").string() + ": No such file or directory\n"},
@@ -463,16 +460,7 @@ TEST_F(SessionTest, TheCommandLineRefusesWhatCannotBePlayedOrRecorded) {
       {{"--play", longer}, "glyphorama: " + longer + ":1: more than 60 minutes of the virtual clock\n"},
       {{"--attract", longer}, "glyphorama: " + longer + ":1: more than 60 minutes of the virtual clock\n"},
   };
-  for (const auto& row : rows) {
-    const CommandLineAnswer answer = AnswerTo(row.args);
-    EXPECT_FALSE(answer.starts);
-#ifndef __EMSCRIPTEN__  // under Node the test cannot catch its own standard error
-    EXPECT_EQ(answer.said, row.said);
-#endif
-    EXPECT_EQ(answer.code, 2);
-    EXPECT_FALSE(Playing());
-    EXPECT_FALSE(Recording());
-  }
+  ExpectRefused(rows);
   EXPECT_FALSE(fs::exists(fresh));  // nothing refused leaves a file behind
   for (const char* option : {"--play", "--attract"}) {  // the player's own choice
     EXPECT_TRUE(AnswerTo({option, longer, "--no-script-limits"}).starts) << option;
