@@ -6,7 +6,8 @@
 // clock gave it, in milliseconds.
 //
 // Message in: {script, width, height}. Messages out: {format} once chosen, {progress} (0 to 1),
-// {refused} (one line: the script, the size or the browser cannot make it), {video, name, type}.
+// {refused} (one line: the script, the size or the browser cannot make it), {video, type,
+// extension}.
 // The page cancels by ending the worker.
 'use strict';
 
@@ -35,7 +36,8 @@ async function ChooseFormat(width, height) {
       if (!codec) continue;
       const config = { codec, width, height, bitrateMode, latencyMode: 'quality', framerate: 1000 / 60 };
       if (format.codec === 'avc') config.avc = { format: 'avc' };
-      // Without a quantizer: as many bits as a still picture of this size takes, a frame a tick.
+      // Without a quantizer (Chromium's H.264): 8 bits a pixel a second, many times what line
+      // drawings take (about 0.5 Mbit/s at 1080p), so that no frame is starved of its lines' bits.
       if (bitrateMode === 'variable') config.bitrate = Math.min(width * height * 8, 200e6);
       try {
         const { supported } = await VideoEncoder.isConfigSupported(config);
