@@ -18,6 +18,7 @@ const kFormats = [
   { name: 'VP9', container: 'webm', type: 'video/webm', codec: 'vp9', quantizer: 16 },
 ];
 const kQueued = 4;  // frames the encoder may hold before the run waits for it
+const kMostSide = 16384;  // as the desktop's videos (the module refuses more too)
 
 // The H.264 level whose frame size takes width x height (High profile).
 function AvcCodec(width, height) {
@@ -99,6 +100,7 @@ const moduleReady = new Promise((resolve, reject) => {
 });
 
 async function Make({ script, width: w, height: h }) {
+  if (!(w >= 1 && h >= 1 && w <= kMostSide && h <= kMostSide)) throw new Error(`a video holds 1x1 to ${kMostSide}x${kMostSide} pixels`);
   width = w + (w % 2);
   height = h + (h % 2);
   format = await ChooseFormat(width, height);
