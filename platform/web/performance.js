@@ -1,7 +1,8 @@
 // The page's side of a performance (the program's is web_performance.cpp): the end screen's
-// controls for the session just recorded (play it back, copy a link, download the script), a
-// script file dropped on the page or chosen, a link opened or pasted into the address, and the
-// one line that tells what became of them. Nothing leaves the page unless the user sends it: the
+// controls for the session just recorded (play it back, copy a link, download the script, save a
+// video), a script file dropped on the page or chosen, a link opened or pasted into the address,
+// and the one line that tells what became of them. A video is made in a worker (video/, loaded
+// only then) from the script, not from the screen. Nothing leaves the page unless the user sends it: the
 // script of a link is in the address's fragment, which the browser never sends to a server.
 'use strict';
 (function () {
@@ -24,12 +25,19 @@
     '<p id="performance-actions" hidden>' +
     '<button type="button" id="play-back">Play it back</button> ' +
     '<button type="button" id="copy-link">Copy a link</button> ' +
-    '<button type="button" id="download-script">Download the script</button></p>' +
+    '<button type="button" id="download-script">Download the script</button> ' +
+    '<button type="button" id="save-video">Save a video</button> ' +
+    '<label>at <select id="video-size"></select></label></p>' +
+    '<p id="video-progress" hidden><progress max="1" value="0"></progress> ' +
+    '<button type="button" id="cancel-video">Cancel</button></p>' +
     '<p><label>Play a .replay file: <input type="file" id="open-script" accept=".replay,text/plain"></label></p>' +
     '<p><input id="performance-link" readonly hidden size="40" aria-label="The link"></p>';
   const line = panel.querySelector('#performance-line');
   const actions = panel.querySelector('#performance-actions');
   const linkField = panel.querySelector('#performance-link');
+  const videoSize = panel.querySelector('#video-size');
+  const videoProgress = panel.querySelector('#video-progress');
+  let videoWorker = null;  // the video being made
 
   function Say(text) {
     line.textContent = text;
@@ -96,16 +104,85 @@
     }
   }
 
-  function DownloadScript() {
-    const stamp = new Date().toISOString().replace(/[-:]/g, '').replace('T', '-').slice(0, 15);
-    const url = URL.createObjectURL(new Blob([script], { type: 'text/plain' }));
+  function Stamp() {
+    return new Date().toISOString().replace(/[-:]/g, '').replace('T', '-').slice(0, 15);
+  }
+
+  function Download(blob, name) {
+    const url = URL.createObjectURL(blob);
     const link = document.createElement('a');
     link.href = url;
-    link.download = `glyphorama-${stamp}.replay`;
+    link.download = name;
     document.body.appendChild(link);
     link.click();
     link.remove();
     setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+  }
+
+  function DownloadScript() {
+    Download(new Blob([script], { type: 'text/plain' }), `glyphorama-${Stamp()}.replay`);
+  }
+
+  // The sizes a video is offered at: the screen's (its drawing pixels) first.
+  function OfferVideoSizes() {
+    const screen = document.getElementById('screen');
+    const sizes = [[screen.width, screen.height], [1280, 720], [1920, 1080], [3840, 2160]];
+    videoSize.textContent = '';
+    sizes.forEach(function (size, i) {
+      if (i && size[0] === sizes[0][0] && size[1] === sizes[0][1]) return;
+      const option = document.createElement('option');
+      option.value = size.join('x');
+      option.textContent = (i ? '' : 'the screen\'s size, ') + size.join(' x ');
+      videoSize.appendChild(option);
+    });
+  }
+
+  function EndVideo() {
+    if (videoWorker) videoWorker.terminate();
+    videoWorker = null;
+    videoProgress.hidden = true;
+  }
+
+  // The session's video at the chosen size, made off the screen frame by frame on the program's
+  // virtual clock; a progress bar and Cancel while it is made.
+  function SaveVideo() {
+    if (videoWorker) return;
+    const size = videoSize.value.split('x').map(Number);
+    const bar = videoProgress.querySelector('progress');
+    bar.value = 0;
+    videoProgress.hidden = false;
+    let name = '';
+    Say('Making the video...');
+    videoWorker = new Worker('video/video_worker.js');
+    videoWorker.onmessage = function (event) {
+      const message = event.data;
+      if (message.format) {
+        name = message.format;
+        Say(`Making the video (${name}, ${size[0]} x ${size[1]})...`);
+      } else if (message.progress !== undefined) {
+        bar.value = message.progress;
+      } else if (message.refused) {
+        EndVideo();
+        Say(`The video could not be made: ${message.refused}.`);
+      } else if (message.video) {
+        EndVideo();
+        Download(new Blob([message.video], { type: message.type }), `glyphorama-${Stamp()}.${message.extension}`);
+        const bytes = message.video.byteLength;
+        Say(`The video is saved (${name}, ${bytes < 1e6 ? Math.ceil(bytes / 1e3) + ' KB' : (bytes / 1e6).toFixed(1) + ' MB'}).`);
+      }
+    };
+    videoWorker.onerror = function (event) {
+      event.preventDefault();
+      EndVideo();
+      Say(`The video could not be made: ${event.message || 'its worker failed'}.`);
+    };
+    videoWorker.postMessage({ script: script, width: size[0], height: size[1] });
+  }
+
+  function CancelVideo() {
+    if (!videoWorker) return;
+    EndVideo();
+    Say('The video was cancelled.');
   }
 
   function Attach() {
@@ -117,6 +194,8 @@
       CopyLink().catch(function (e) { Say(`The link could not be made: ${e.message}`); });
     });
     panel.querySelector('#download-script').addEventListener('click', DownloadScript);
+    panel.querySelector('#save-video').addEventListener('click', SaveVideo);
+    panel.querySelector('#cancel-video').addEventListener('click', CancelVideo);
     const picker = panel.querySelector('#open-script');
     picker.addEventListener('change', function () {
       PlayFile(picker.files[0]);
@@ -162,6 +241,7 @@
     ended: function (text) {
       script = text;
       actions.hidden = !/\n[a-z]/.test(text);  // a line after the first: something to play
+      OfferVideoSizes();
     },
     say: Say,
   };

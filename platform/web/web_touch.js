@@ -4,8 +4,10 @@
 //     typed into the program once settled: text, a composition at its end, a deletion as
 //     Backspace, a line break as Enter, in order, once each;
 //   - a tap in the top right corner shows the touch control, which reaches what the keyboard
-//     cannot: the ten pieces, save, paste, the end, full screen. It hides again after a choice, a
-//     tap elsewhere or a few seconds. Its entries are the table kTouchEntries.
+//     cannot: the ten pieces, save, paste, the end, full screen; on the end screen, that screen's
+//     own choices (play it back, copy a link, download the script, save a video; performance.js),
+//     the tap not starting the program again. It hides again after a choice, a tap elsewhere or a
+//     few seconds. Its entries are the table of Entries.
 // The keys a keyboard sends with the text (key "Unidentified", no code) type nothing themselves;
 // a key the program knows (a tablet's hardware keyboard) is typed by the key alone, since the
 // page holds off its text.
@@ -16,6 +18,7 @@ mergeInto(LibraryManager.library, {
     composing: false, // a composition is in progress: its text is settled at its end
     hideTimer: 0,
     touchedAt: -1e9,  // when the last tap ended
+    cornerAt: -1e9,   // when the last tap in the corner ended on the end screen
     kKept: ' ',       // what the field holds between inputs, so that a deletion has something to delete
     kCorner: 56,      // the corner that shows the control, in CSS pixels
     kShownMs: 6000,   // the control hides again after this long unused
@@ -32,7 +35,18 @@ mergeInto(LibraryManager.library, {
       entries.push({label: 'Paste', act: WebTouch.Paste});
       entries.push({label: 'End', act: function() { _WebPressKey(27, 0); }});
       entries.push({label: 'Full screen', act: WebTouch.ToggleFullscreen});
+      // The end screen's choices, as its buttons make them.
+      [['Play it back', 'play-back'], ['Copy a link', 'copy-link'], ['Download the script', 'download-script'],
+       ['Save a video', 'save-video']].forEach(function(choice) {
+        entries.push({label: choice[0], ended: true, act: function() { document.getElementById(choice[1]).click(); }});
+      });
       return entries;
+    },
+
+    // The end screen shows, with a session to offer.
+    Ended: function() {
+      var actions = document.getElementById('performance-actions');
+      return !document.getElementById('note').hidden && !!actions && !actions.hidden;
     },
 
     // Types what the keyboard added to the field since it was last settled, and settles it.
@@ -81,9 +95,10 @@ mergeInto(LibraryManager.library, {
     },
 
     Show: function(shown) {
-      var control = WebTouch.control;
+      var control = WebTouch.control, ended = WebTouch.Ended();
       clearTimeout(WebTouch.hideTimer);
       control.hidden = !shown;
+      control.querySelectorAll('button').forEach(function(button) { button.hidden = !button.ended !== !ended; });
       control.querySelector('p').textContent = '';
       if (shown) WebTouch.hideTimer = setTimeout(function() { control.hidden = true; }, WebTouch.kShownMs);
     },
@@ -122,6 +137,7 @@ mergeInto(LibraryManager.library, {
       var button = document.createElement('button');
       button.type = 'button';
       button.textContent = entry.label;
+      button.ended = !!entry.ended;
       if (entry.piece) button.className = 'piece';
       button.addEventListener('click', function() {
         WebTouch.Show(false);
@@ -145,6 +161,7 @@ mergeInto(LibraryManager.library, {
       if (!touch) return;
       WebTouch.touchedAt = performance.now();
       if (touch.clientX >= page.clientWidth - WebTouch.kCorner && touch.clientY < WebTouch.kCorner) {
+        if (!document.getElementById('note').hidden) WebTouch.cornerAt = WebTouch.touchedAt;
         WebTouch.Show(control.hidden);
         return;
       }
@@ -152,8 +169,10 @@ mergeInto(LibraryManager.library, {
       field.focus({preventScroll: true});
     });
     // The mouse events a tap brings after it leave the focus with the field.
+    // A tap in the corner of the end screen shows the control, and does not start the program.
     page.addEventListener('mousedown', function(e) {
       if (performance.now() - WebTouch.touchedAt < 1000) e.preventDefault();
+      if (performance.now() - WebTouch.cornerAt < 1000) e.stopImmediatePropagation();
     }, true);
   },
 });

@@ -7,7 +7,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -17,6 +16,7 @@ extern "C" {
 #include <mutex>
 
 #include "export/output_file.h"
+#include "tools/replay/video_timeline.h"
 
 namespace {
 
@@ -43,9 +43,6 @@ const Format kFormats[] = {
     {".mp4", "mp4", "libx264", "H.264", true, "preset=veryfast:tune=stillimage:crf=20"},
     {".webm", "webm", "libvpx-vp9", "VP9", false, "crf=30:b=0:deadline=realtime:cpu-used=8:row-mt=1"},
 };
-
-constexpr int64_t kKeyFrameEveryMs = 2000;
-constexpr uint8_t kBlack = 16, kWhite = 235;  // limited range
 
 // FFmpeg's messages are kept, not printed: the last error says why an encoder refused, in the
 // tool's one line.
@@ -78,24 +75,6 @@ std::string Reason(int code) {
   return log.empty() ? text : log;
 }
 
-// The eight luma bytes of each byte of a one-bit row, MSB first, 1 = white.
-const std::array<std::array<uint8_t, 8>, 256>& Expansion() {
-  static const auto table = [] {
-    std::array<std::array<uint8_t, 8>, 256> t{};
-    for (int b = 0; b < 256; ++b)
-      for (int i = 0; i < 8; ++i) t[size_t(b)][size_t(i)] = (b >> (7 - i)) & 1 ? kWhite : kBlack;
-    return t;
-  }();
-  return table;
-}
-
-// A picture shown from `startMs` on (since the first present).
-struct Held {
-  Bitmap picture;
-  int64_t startMs = 0;
-  bool present = false;
-};
-
 }  // namespace
 
 struct VideoRecorder::State {
@@ -108,25 +87,10 @@ struct VideoRecorder::State {
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
   bool open = false, failed = false;
-  int32_t width = 0, height = 0;
-  Bitmap fitted;
-  // The picture on the screen now, and the one before it, whose frame is encoded once the one
-  // now has stood for a tick (until then it may be replaced, and the two may merge).
-  Held current, previous;
-  bool started = false;
-  uint32_t lastTick = 0;
-  int64_t elapsedMs = 0;  // since the first present, summed so that the clock may wrap
-  int64_t lastKeyMs = 0;
-  bool keyed = false;
+  VideoTimeline timeline;
   std::map<int64_t, int64_t> durations;  // of the frames in the encoder, by timestamp
   uint32_t framesWritten = 0;
   std::string error;
-
-  void Advance(uint32_t tick) {
-    if (!started) started = true, lastTick = tick;
-    elapsedMs += uint32_t(tick - lastTick);
-    lastTick = tick;
-  }
 
   // Writes the packets the encoder has ready.
   void Drain() {
@@ -153,27 +117,13 @@ struct VideoRecorder::State {
   }
 
   // One frame: `picture` from startMs for durationMs.
-  void Encode(const Bitmap& picture, int64_t startMs, int64_t durationMs) {
+  void Encode(const Bitmap& picture, int64_t startMs, int64_t durationMs, bool key) {
     if (failed) return;
     const int made = av_frame_make_writable(frame);
     if (made < 0) return Fail("not enough memory");
-    const auto& expand = Expansion();
-    const int32_t fullBytes = width / 8, rest = width % 8;
-    for (int32_t y = 0; y < codec->height; ++y) {
-      uint8_t* out = frame->data[0] + size_t(y) * size_t(frame->linesize[0]);
-      if (y >= height) {
-        std::memset(out, kWhite, size_t(codec->width));
-        continue;
-      }
-      const uint8_t* row = picture.bits.data() + size_t(y) * size_t(picture.stride);
-      for (int32_t i = 0; i < fullBytes; ++i, out += 8) std::memcpy(out, expand[row[i]].data(), 8);
-      if (rest) std::memcpy(out, expand[row[fullBytes]].data(), size_t(rest)), out += rest;
-      if (codec->width > width) *out = kWhite;
-    }
+    ExpandLuma(picture, frame->data[0], size_t(frame->linesize[0]), codec->width, codec->height);
     frame->pts = startMs;
-    const bool key = !keyed || startMs - lastKeyMs >= kKeyFrameEveryMs;
     frame->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-    if (key) keyed = true, lastKeyMs = startMs;
     durations[startMs] = durationMs;
     const int sent = avcodec_send_frame(codec, frame);
     if (sent < 0) return Fail("the " + std::string(format->name) + " encoder failed: " + Reason(sent));
@@ -221,8 +171,10 @@ bool VideoRecorder::Open(const std::string& path, int32_t width, int32_t height)
     return s.error = "a video holds 1x1 to " + std::to_string(kMostVideoSide) + "x" + std::to_string(kMostVideoSide) + " pixels", false;
   const AVCodec* encoder = avcodec_find_encoder_by_name(f.encoder);
   if (!encoder) return s.error = std::string("this FFmpeg has no ") + f.name + " encoder (" + f.encoder + ")", false;
-  s.width = width, s.height = height;
-  if (!s.fitted.Allocate(width, height)) return s.error = "not enough memory", false;
+  const bool allocated = s.timeline.Open(width, height, [&s](const Bitmap& picture, int64_t startMs, int64_t durationMs, bool key) {
+    s.Encode(picture, startMs, durationMs, key);
+  });
+  if (!allocated) return s.error = "not enough memory", false;
 
   s.codec = avcodec_alloc_context3(encoder);
   s.frame = av_frame_alloc();
@@ -313,44 +265,13 @@ bool VideoRecorder::Open(const std::string& path, int32_t width, int32_t height)
 
 void VideoRecorder::Present(const Bitmap& surface, uint32_t tick, bool unchanged) {
   State& s = *state_;
-  if (!s.open || s.failed) return;
-  s.Advance(tick);
-  if (unchanged && s.current.present) return;
-  FitPicture(surface, &s.fitted);
-  if (s.current.present && s.fitted.bits == s.current.picture.bits) return;
-  const int64_t now = s.elapsedMs;
-  if (s.current.present && s.current.startMs == now) {
-    // The picture now never stood: this one takes its place, and lengthens the one before when
-    // they are the same.
-    s.current.picture.bits.swap(s.fitted.bits);
-    if (s.previous.present && s.previous.picture.bits == s.current.picture.bits) {
-      std::swap(s.current, s.previous);
-      s.previous.present = false;
-    }
-    return;
-  }
-  if (s.previous.present) s.Encode(s.previous.picture, s.previous.startMs, s.current.startMs - s.previous.startMs);
-  std::swap(s.previous, s.current);
-  if (s.current.picture.Empty()) s.current.picture = s.fitted;
-  else s.current.picture.bits.swap(s.fitted.bits);
-  s.current.startMs = now;
-  s.current.present = true;
+  if (s.open && !s.failed) s.timeline.Present(surface, tick, unchanged);
 }
 
 bool VideoRecorder::Finish(uint32_t tick) {
   State& s = *state_;
   if (!s.open) return false;
-  s.Advance(tick);
-  const int64_t end = s.elapsedMs;
-  if (s.previous.present) s.Encode(s.previous.picture, s.previous.startMs, s.current.startMs - s.previous.startMs);
-  if (s.current.present) {
-    // The last picture is kept however briefly it stood.
-    s.Encode(s.current.picture, s.current.startMs, std::max<int64_t>(end - s.current.startMs, 1));
-  } else {
-    s.fitted.Fill(true);  // nothing was presented: one white frame
-    s.Encode(s.fitted, 0, std::max<int64_t>(end, 1));
-  }
-  s.previous.present = s.current.present = false;
+  s.timeline.Finish(tick);
   if (!s.failed) {
     const int sent = avcodec_send_frame(s.codec, nullptr);
     if (sent < 0) s.Fail("the " + std::string(s.format->name) + " encoder failed: " + Reason(sent));

@@ -1,14 +1,14 @@
 // Recording a replay as a video with FFmpeg's libraries: H.264 in an MP4 file or VP9 in a WebM
 // file, chosen by the file's extension.
 //
-//   - Timing: every distinct picture is one frame, stamped with the milliseconds since the first
-//     present (a time base of 1/1000) and lasting until the next different picture: a variable
-//     frame rate, exact to the tick, so that a picture drawn every 60 ms costs one frame, not six
-//     repeated ones at 100 frames a second, and the slide between pieces keeps all its pictures.
-//     The last frame lasts until the end of the run; the video is as long as the run from its
-//     first present.
-//   - A picture replaced within the tick it came in (the flash of an export) never stood and
-//     is left out; a picture equal to the frame before it lengthens that frame.
+//   - Timing (video_timeline.h, which the page's videos share): every distinct picture is one
+//     frame, stamped with the milliseconds since the first present (a time base of 1/1000) and
+//     lasting until the next different picture: a variable frame rate, exact to the tick, so
+//     that a picture drawn every 60 ms costs one frame, not six repeated ones at 100 frames a
+//     second, and the slide between pieces keeps all its pictures. The last frame lasts until
+//     the end of the run; the video is as long as the run from its first present. A picture
+//     replaced within the tick it came in (the flash of an export) never stood and is left out;
+//     a picture equal to the frame before it lengthens that frame.
 //   - Pixels: black and white only, so the picture is all luma: 4:2:0 (what every player
 //     decodes) loses nothing, its colour planes are flat. Black is 16 and white 235 in the
 //     usual limited range, tagged BT.709. H.264's 4:2:0 needs even sides: an odd width or height

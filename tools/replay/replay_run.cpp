@@ -118,15 +118,17 @@ int RunReplay(const std::vector<ScriptCommand>& commands, const HeadlessConfig& 
   HeadlessQueueClose();
 
   bool outputsWritten = true;
-  std::unique_ptr<Recorder> recorder;
-  if (!outputs.recordPath.empty()) {
-    recorder = MakeRecorder(outputs.recordPath);
-    if (!recorder || !recorder->Open(outputs.recordPath, config.width, config.height)) {
+  std::unique_ptr<Recorder> made;
+  Recorder* recorder = outputs.recorder;
+  if (!recorder && !outputs.recordPath.empty()) {
+    made = MakeRecorder(outputs.recordPath);
+    if (!made || !made->Open(outputs.recordPath, config.width, config.height)) {
       std::fprintf(stderr, "glyphorama-replay: cannot record into %s: %s\n", outputs.recordPath.c_str(),
-                   recorder ? recorder->Error().c_str() : "this build cannot record that format");
-      recorder.reset();
+                   made ? made->Error().c_str() : "this build cannot record that format");
+      made.reset();
       outputsWritten = false;
     }
+    recorder = made.get();
   }
   std::unique_ptr<ProgressLine> progress;
   if (outputs.progress) progress = std::make_unique<ProgressLine>(TurnsOf(commands));

@@ -7,11 +7,14 @@
 #include "platform/headless/headless_platform.h"
 #include "shell/script.h"
 
+class Recorder;
+
 // What a replay writes besides its snapshots and exports.
 struct ReplayOutputs {
   std::string recordPath;  // not empty: every present recorded into this GIF or video (by its extension)
   bool svg = false;        // an SVG beside every export's vector file
   bool progress = false;   // a progress line on standard error, updated in place, once a run is long
+  Recorder* recorder = nullptr;  // not null: every present recorded by this one, opened already (recordPath unused)
 };
 
 // Whether this build can record into a file of this extension: .gif with giflib, .mp4 and .webm

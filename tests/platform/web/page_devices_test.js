@@ -5,8 +5,8 @@
 //   - on a phone (3x) and a tablet (2x), by touch alone: a tap opens the keyboard's field, the
 //     corner's control chooses a piece, text sent as a virtual keyboard sends it (insertText, an
 //     IME composition, keys with key "Unidentified" and no code, a deletion, a line break) reaches
-//     the piece exactly once and in order, the control pastes and saves; the drawing pixel is a
-//     CSS pixel; a pinch does not zoom the page;
+//     the piece exactly once and in order, the control pastes and saves, and on the end screen
+//     offers that screen's choices; the drawing pixel is a CSS pixel; a pinch does not zoom the page;
 //   - a hidden page's clock stands still, and the screen is asked to stay awake again when the
 //     page is shown;
 //   - after the first visit the page opens and runs with no network, and an update of the page
@@ -180,6 +180,13 @@ for (const device of kDevices) {
         'clipboard \\xe9', kCtrlV + 'clipboard ab\\r\\n\\xe7d\\x80', kCtrlV + kCtrlS].join('\n'), width, height);
       assert.strictEqual(BorderLine(saved.bytes), BorderLine(ExportOf(reference)), 'the border of the screen\'s size');
       assert.strictEqual(Glyphs(saved.bytes), Glyphs(ExportOf(reference)));
+      // On the end screen the control offers its choices, and its tap does not start the program.
+      await Touch(page, 'End');
+      await Until('the end screen', () => page.evaluate(() => !document.getElementById('performance-actions').hidden));
+      const script = await Download(page, work, () => Touch(page, 'Download the script'));
+      assert.match(script.name, /\.replay$/);
+      assert.match(script.bytes.toString(), /^# args: --size \d+x\d+ [^]*\ndown escape\n/);
+      assert.ok(await page.evaluate(() => !document.getElementById('note').hidden), 'still the end screen');
     } finally {
       await context.close();
     }

@@ -1,7 +1,8 @@
 # The browser's page within its budget: every file of the page folder together, before any
-# compression, under BUDGET bytes.
+# compression, under BUDGET bytes. The folders in it (video/: the files that make a video, loaded
+# only when one is asked for) are not the page's.
 #   -DPAGE=dir -DBUDGET=bytes
-file(GLOB files ${PAGE}/*)
+file(GLOB files LIST_DIRECTORIES false ${PAGE}/*)
 set(total 0)
 set(listing "")
 foreach(f ${files})

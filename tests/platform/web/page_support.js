@@ -65,13 +65,16 @@ async function Until(what, condition, ms = 15000) {
 // network that is not there; `state.marker` is added to index.html, as an update of the page;
 // `state.requested`, where given, gets every path asked for.
 async function Serve(pageDir, state = { online: true, marker: '' }) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
-                  '.webmanifest': 'application/manifest+json' };
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm',
+                  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json' };
   const server = http.createServer((request, response) => {
     if (!state.online) return request.socket.destroy();
     const address = request.url.split('?')[0];
     if (state.requested) state.requested.push(address);
-    const name = new URL(request.url, 'http://localhost').pathname === '/' ? 'index.html' : path.basename(address);
+    // A file of the page's folder or of its video/ folder.
+    const pathname = new URL(request.url, 'http://localhost').pathname;
+    const name = pathname === '/' ? 'index.html'
+      : pathname.startsWith('/video/') ? path.join('video', path.basename(pathname)) : path.basename(address);
     // `state.replayDir`: where the .replay files asked for lie, if not beside the page.
     const folder = state.replayDir && path.extname(name) === '.replay' ? state.replayDir : pageDir;
     fs.readFile(path.join(folder, name), (error, data) => {
