@@ -16,7 +16,7 @@ namespace {
 // Sets or clears the pixels at the listed bit addresses; the masks come from a table, which takes
 // fewer instructions than shifting by the bit's place.
 template <bool White>
-void TouchPixels(uint8_t* bits, const uint32_t* list, size_t count) {
+void PaintPixels(uint8_t* bits, const uint32_t* list, size_t count) {
   static constexpr uint8_t kSet[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
   static constexpr uint8_t kClear[8] = {0x7F, 0xBF, 0xDF, 0xEF, 0xF7, 0xFB, 0xFD, 0xFE};
 #pragma GCC unroll 4
@@ -48,16 +48,16 @@ void BatchLines(Bitmap& bitmap, bool white, const PixelPoint* from, const PixelP
 #endif
     batch.ListLong(from + at, to + at, longCount);
   }
-  batch.Touch();
+  batch.PaintListed();
 }
 
 }  // namespace
 
-void LineBatch::Touch() {
+void LineBatch::PaintListed() {
   if (white_)
-    TouchPixels<true>(bits_, list_, n_);
+    PaintPixels<true>(bits_, list_, n_);
   else
-    TouchPixels<false>(bits_, list_, n_);
+    PaintPixels<false>(bits_, list_, n_);
   n_ = 0;
 }
 
@@ -119,16 +119,16 @@ void RasterListed(Bitmap& bitmap, bool white, const ListedAhead& listed) {
   if (listed.pixels > 0 || listed.longs > 0) {
     LineBatch batch(bitmap, white);
     if (white)
-      TouchPixels<true>(bitmap.bits.data(), listed.list, listed.pixels);
+      PaintPixels<true>(bitmap.bits.data(), listed.list, listed.pixels);
     else
-      TouchPixels<false>(bitmap.bits.data(), listed.list, listed.pixels);
+      PaintPixels<false>(bitmap.bits.data(), listed.list, listed.pixels);
     // The long lines, a chunk at a time, as the batch lists those it found in a chunk.
     for (size_t at = 0; at < listed.longs; at += kChunk) {
       const size_t chunk = std::min(kChunk, listed.longs - at);
       for (size_t i = 0; i < chunk; ++i) batch.LongLines()[i] = uint32_t(i);
       batch.ListLong(listed.longFrom + at, listed.longTo + at, chunk);
     }
-    batch.Touch();
+    batch.PaintListed();
   }
 #endif
   for (size_t i = 0; i < listed.others; ++i) RasterLine(bitmap, white, listed.otherFrom[i], listed.otherTo[i]);

@@ -47,7 +47,7 @@ class WideGroups {
         lastRow_(_mm256_set1_epi32(bitmap.height - 1)),
         rowAndColumn_(_mm256_set1_epi32(1 | (rowBits << 16))) {}
 
-  GLYPHORAMA_AVX2_TARGET void Sort(const PixelPoint* from, const PixelPoint* to, WideGroup& group) const {
+  GLYPHORAMA_AVX2_TARGET void Classify(const PixelPoint* from, const PixelPoint* to, WideGroup& group) const {
     const __m256i longest = _mm256_set1_epi32(kBatchMaxLength + 1), reach = _mm256_set1_epi32(kShortReach + 1);
     const __m256i runLength = _mm256_set1_epi32(kRunLength), zero = _mm256_setzero_si256();
     const __m256i centre = _mm256_set1_epi32(kShortReach * kShortSide + kShortReach);  // the shape of length zero
@@ -100,11 +100,11 @@ size_t LineBatch::ListShortWide(const PixelPoint* from, const PixelPoint* to, si
   for (size_t i = 0; i < count; i += 8) {
     const GroupLines<8> lines(from + i, to + i, count - i);
     WideGroup group;
-    groups.Sort(lines.from, lines.to, group);
+    groups.Classify(lines.from, lines.to, group);
     DrawOthers<8>(group.inBatchLanes, from + i, to + i, count - i);
     n = ListGroup(group, list, n);
     AddLong<8>(group.inBatchLanes & ~group.shortLanes, i, longCount);
-    TouchIfFull(n);
+    PaintIfFull(n);
   }
   n_ = n;
   return longCount;
@@ -119,7 +119,7 @@ GLYPHORAMA_AVX2_TARGET void ListAheadWide(const Bitmap& bitmap, const PixelPoint
   for (size_t i = 0; i < count; i += 8) {
     const GroupLines<8> lines(from + i, to + i, count - i);
     WideGroup group;
-    groups.Sort(lines.from, lines.to, group);
+    groups.Classify(lines.from, lines.to, group);
     n = ListGroup(group, into.list, n);
     // The lines that are not short wait for the thread that sets the pixels.
     const int lanes = count - i < 8 ? (1 << int(count - i)) - 1 : 0xFF;

@@ -101,7 +101,7 @@ class LineBatch {
   // kBatchMaxLength long.
   void ListLong(const PixelPoint* from, const PixelPoint* to, size_t count);
   // Sets the pixels listed so far.
-  void Touch();
+  void PaintListed();
 
  private:
   // The lines of a group, from[0, Lanes) (fewer where `available` is smaller), whose lanes are
@@ -130,16 +130,16 @@ class LineBatch {
   // to n_ here and at the end: the list's vector stores may alias n_ as far as the compiler
   // knows, and it would store and reload n_ around every line's stores.
   // After every group: room for the next group of short lines.
-  void TouchIfFull(size_t& n) {
-    if (n > kListSize - 8 * kShortReach) TouchListed(n);
+  void PaintIfFull(size_t& n) {
+    if (n > kListSize - 8 * kShortReach) PaintAndRestart(n);
   }
   // Before a group of long lines: room for its `pixels`.
-  void TouchUnlessRoom(size_t& n, size_t pixels) {
-    if (n + pixels > kListSize) TouchListed(n);
+  void PaintUnlessRoom(size_t& n, size_t pixels) {
+    if (n + pixels > kListSize) PaintAndRestart(n);
   }
-  void TouchListed(size_t& n) {
+  void PaintAndRestart(size_t& n) {
     n_ = n;
-    Touch();
+    PaintListed();
     n = 0;
   }
 

@@ -171,7 +171,7 @@ size_t LineBatch::ListShort(const PixelPoint* from, const PixelPoint* to, size_t
     ListShortLine<2>(list, start, shapes[2], n);
     ListShortLine<3>(list, start, shapes[3], n);
     AddLong<4>(longLanes, i, longCount);
-    TouchIfFull(n);
+    PaintIfFull(n);
   }
   n_ = n;
   return longCount;
@@ -210,7 +210,7 @@ void LineBatch::ListLong(const PixelPoint* from, const PixelPoint* to, size_t co
     _mm_store_si128(reinterpret_cast<__m128i*>(lengths), d);
     _mm_store_si128(reinterpret_cast<__m128i*>(minors), e);
     _mm_store_si128(reinterpret_cast<__m128i*>(falls), minorFalls);
-    TouchUnlessRoom(n, size_t(lengths[0]) + size_t(lengths[1]) + size_t(lengths[2]) + size_t(lengths[3]));
+    PaintUnlessRoom(n, size_t(lengths[0]) + size_t(lengths[1]) + size_t(lengths[2]) + size_t(lengths[3]));
     // Lines up to kMediumLength long (nearly all) take their offsets from the table.
     auto listLane = [&](auto lane) {
       constexpr int kLane = decltype(lane)::value;
@@ -224,7 +224,7 @@ void LineBatch::ListLong(const PixelPoint* from, const PixelPoint* to, size_t co
     listLane(std::integral_constant<int, 1>());
     listLane(std::integral_constant<int, 2>());
     listLane(std::integral_constant<int, 3>());
-    TouchIfFull(n);
+    PaintIfFull(n);
   }
   n_ = n;
 }

@@ -45,7 +45,7 @@ static_assert(RenderThread::kLines >= LineQueue::kCapacity, "a render thread's b
 
 void LineQueue::Send() {
   if (count_ == 0) return;
-  if (thread_ && ShortcutsOn() && thread_->Helps()) {
+  if (thread_ && ShortcutsOn() && thread_->WorthHandingOver()) {
     RenderThread::Batch& batch = thread_->Next();
     // Past the caches: the render thread read this batch of the ring a ring ago, and stores in
     // place would wait on its core a cache line at a time.
@@ -55,11 +55,11 @@ void LineQueue::Send() {
     batch.bitmap = bitmap_;
     batch.white = white_;
     batch.count = count_;
-    thread_->Hand();
+    thread_->HandOver();
   } else {
     if (thread_) {
       thread_->Wait();
-      if (!thread_->Helps()) thread_->DrewOne();
+      if (!thread_->WorthHandingOver()) thread_->DrewOneItself();
     }
     RasterLines(*bitmap_, white_, from_, to_, count_);
   }

@@ -51,7 +51,7 @@ void Relax() {
 
 }  // namespace
 
-RenderThread::RenderThread() : lookedAt_(std::chrono::steady_clock::now()), thread_([this] { Run(); }) {}
+RenderThread::RenderThread() : reviewedAt_(std::chrono::steady_clock::now()), thread_([this] { Run(); }) {}
 
 RenderThread::~RenderThread() {
   Wait();
@@ -144,18 +144,18 @@ void RenderThread::MainAwait(Done done) {
   }
 }
 
-void RenderThread::Look() {
+void RenderThread::ReviewWaits() {
   const size_t handed = handed_.load(std::memory_order_relaxed);
-  if (handed - handedAtLook_ < kLookEvery) return;
+  if (handed - handedAtReview_ < kReviewEvery) return;
   const auto now = std::chrono::steady_clock::now();
-  if (waited_ * 10 > now - lookedAt_ || drewHere_ * 2 > handed - handedAtLook_) {
+  if (waited_ * 10 > now - reviewedAt_ || drewHere_ * 2 > handed - handedAtReview_) {
     pause_ = nextPause_;
     nextPause_ = std::min(nextPause_ * 2, kLastPause);
   } else {
     nextPause_ = kFirstPause;
   }
-  lookedAt_ = now;
-  handedAtLook_ = handed;
+  reviewedAt_ = now;
+  handedAtReview_ = handed;
   waited_ = {};
   drewHere_ = 0;
 }
@@ -166,7 +166,7 @@ RenderThread::Batch& RenderThread::Next() {
   return ring_[next % kRing];
 }
 
-void RenderThread::Hand() {
+void RenderThread::HandOver() {
   Batch& batch = ring_[handed_.load(std::memory_order_relaxed) % kRing];
   const bool takes = BatchTakes(*batch.bitmap);
   if (takes && !BatchTablesBuilt(*batch.bitmap)) {
@@ -183,7 +183,7 @@ void RenderThread::Wait() {
   rest_.store(true, std::memory_order_relaxed);
   const size_t handed = handed_.load(std::memory_order_relaxed);
   MainAwait([&] { return drawn_.load() == handed; });
-  Look();
+  ReviewWaits();
 }
 
 void RenderThread::Run() {

@@ -66,26 +66,26 @@ class RenderThread {
   RenderThread(const RenderThread&) = delete;
   RenderThread& operator=(const RenderThread&) = delete;
 
-  // The batch to fill next; it stays the same until Hand. Waits while every other batch of the
+  // The batch to fill next; it stays the same until HandOver. Waits while every other batch of the
   // ring is still to be drawn.
   Batch& Next();
   // Hands Next() over, with its bitmap, colour and count set. The batch's tables are built here
   // first (once every batch handed over is drawn) where they are not, so that the other threads
   // only ever read them.
-  void Hand();
+  void HandOver();
   // Waits until every batch handed over is drawn: then the bitmaps may be read, written,
   // reallocated or freed.
   void Wait();
 
   // Whether batches are worth handing over now. On a machine whose cores are all busy the render
   // thread gets little time, and the main thread would spend its own waiting for it or drawing
-  // the batches after all: when since the last look the main thread spent a tenth of the time in
+  // the batches after all: when since the last review the main thread spent a tenth of the time in
   // waits of over a millisecond, or drew half the batches handed over, batches are drawn on the
   // main thread for a while (256 of them, twice as many each time it fails again, at most
   // 65,536), then handed over again to see. The caller draws a batch itself when not, and says so
-  // with DrewOne.
-  bool Helps() const { return pause_ == 0; }
-  void DrewOne() { --pause_; }
+  // with DrewOneItself.
+  bool WorthHandingOver() const { return pause_ == 0; }
+  void DrewOneItself() { --pause_; }
 
  private:
   void Run();
@@ -106,20 +106,20 @@ class RenderThread {
   // Wakes a thread that sleeps in Await.
   void Wake(std::atomic<bool>& asleep);
 
-  // Looks at the waiting since the last look, at most once every kLookEvery batches handed over.
-  void Look();
+  // Reviews the waiting since the last review, at most once every kReviewEvery batches handed over.
+  void ReviewWaits();
 
   Batch ring_[kRing];
   // The main thread's own: a batch listed ahead, before it is copied into the batch.
   ListedAhead listedHere_;
   // The main thread's own: batches to draw before handing over again, the next such pause, and
-  // since the last look its time, the batches handed over then, the time spent waiting and the
+  // since the last review its time, the batches handed over then, the time spent waiting and the
   // batches handed over that it drew itself.
   size_t pause_ = 0, nextPause_ = kFirstPause, drewHere_ = 0;
-  std::chrono::steady_clock::time_point lookedAt_;
-  size_t handedAtLook_ = 0;
+  std::chrono::steady_clock::time_point reviewedAt_;
+  size_t handedAtReview_ = 0;
   std::chrono::steady_clock::duration waited_{};
-  static constexpr size_t kFirstPause = 256, kLastPause = 65536, kLookEvery = 64;
+  static constexpr size_t kFirstPause = 256, kLastPause = 65536, kReviewEvery = 64;
   // Batches handed over, claimed by a thread to be drawn, and drawn, ever; claimed_ is drawn_,
   // or drawn_ + 1 while a batch is being drawn.
   std::atomic<size_t> handed_{0}, claimed_{0}, drawn_{0};
