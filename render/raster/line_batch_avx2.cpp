@@ -33,11 +33,11 @@ GLYPHORAMA_AVX2_TARGET inline __m256i Within(__m256i v, __m256i last) {
 }
 
 // The lines of a group of eight: which the batch takes and which of those are short, and for
-// each lane the shape of its short line (that of length zero where it is not one) and the bit
+// each lane the entry of its short line (that of length zero where it is not one) and the bit
 // address of its first pixel.
 struct WideGroup {
   int inBatchLanes, shortLanes;
-  int32_t shapes[8], starts[8];
+  int32_t entries[8], starts[8];
 };
 
 class WideGroups {
@@ -50,7 +50,7 @@ class WideGroups {
   GLYPHORAMA_AVX2_TARGET void Classify(const PixelPoint* from, const PixelPoint* to, WideGroup& group) const {
     const __m256i longest = _mm256_set1_epi32(kBatchMaxLength + 1), reach = _mm256_set1_epi32(kShortReach + 1);
     const __m256i runLength = _mm256_set1_epi32(kRunLength), zero = _mm256_setzero_si256();
-    const __m256i centre = _mm256_set1_epi32(kShortReach * kShortSide + kShortReach);  // the shape of length zero
+    const __m256i centre = _mm256_set1_epi32(kShortReach * kShortSide + kShortReach);  // the entry of length zero
     const __m256i a0 = LoadFour(from), a1 = LoadFour(from + 4);
     const __m256i b0 = LoadFour(to), b1 = LoadFour(to + 4);
     const __m256i x0 = Xs(a0, a1), y0 = Ys(a0, a1), x1 = Xs(b0, b1), y1 = Ys(b0, b1);
@@ -64,10 +64,10 @@ class WideGroups {
     const __m256i shortLine = _mm256_and_si256(inBatch, _mm256_cmpgt_epi32(reach, d));
     group.inBatchLanes = _mm256_movemask_ps(_mm256_castsi256_ps(inBatch));
     group.shortLanes = _mm256_movemask_ps(_mm256_castsi256_ps(shortLine));
-    const __m256i shape = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(dy, 5), dy), _mm256_add_epi32(dx, centre));
-    const __m256i chosen = _mm256_blendv_epi8(centre, shape, shortLine);
+    const __m256i entry = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(dy, 5), dy), _mm256_add_epi32(dx, centre));
+    const __m256i chosen = _mm256_blendv_epi8(centre, entry, shortLine);
     const __m256i start = _mm256_madd_epi16(_mm256_or_si256(x0, _mm256_slli_epi32(y0, 16)), rowAndColumn_);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(group.shapes), chosen);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(group.entries), chosen);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(group.starts), start);
   }
 
@@ -79,12 +79,12 @@ class WideGroups {
 GLYPHORAMA_AVX2_TARGET inline size_t ListGroup(const WideGroup& group, uint32_t* list, size_t n) {
   for (int j = 0; j < 8; ++j) {  // unrolled: sixteen stores a line, as the four lanes store them
     const __m256i lineStart = _mm256_set1_epi32(group.starts[j]);
-    const int32_t* offsets = shortLines.offsets[group.shapes[j]];
+    const int32_t* offsets = shortLines.offsets[group.entries[j]];
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(list + n),
                         _mm256_add_epi32(lineStart, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets))));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(list + n + 8),
                         _mm256_add_epi32(lineStart, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + 8))));
-    n += size_t(shortLines.counts[group.shapes[j]]);
+    n += size_t(shortLines.counts[group.entries[j]]);
   }
   return n;
 }

@@ -73,14 +73,14 @@ inline void ListMediumLine(uint32_t* list, const uint8_t* offsets, __m128i start
 // Lists the pixels of the short line in lane Lane, from the table; sixteen stores, those past
 // the line's last pixel overwritten by the lines after it or past the end of the batch.
 template <int Lane>
-inline void ListShortLine(uint32_t* list, __m128i start, int32_t shape, size_t& n) {
+inline void ListShortLine(uint32_t* list, __m128i start, int32_t entry, size_t& n) {
   const __m128i lineStart = _mm_shuffle_epi32(start, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
-  const __m128i* offsets = reinterpret_cast<const __m128i*>(shortLines.offsets[shape]);
+  const __m128i* offsets = reinterpret_cast<const __m128i*>(shortLines.offsets[entry]);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(list + n), _mm_add_epi32(lineStart, _mm_load_si128(offsets)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(list + n + 4), _mm_add_epi32(lineStart, _mm_load_si128(offsets + 1)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(list + n + 8), _mm_add_epi32(lineStart, _mm_load_si128(offsets + 2)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(list + n + 12), _mm_add_epi32(lineStart, _mm_load_si128(offsets + 3)));
-  n += size_t(shortLines.counts[shape]);
+  n += size_t(shortLines.counts[entry]);
 }
 
 // Four lines across the lanes, from[0..3] and to[0..3]; a group cut short at the end of the
@@ -136,7 +136,7 @@ size_t LineBatch::ListShort(const PixelPoint* from, const PixelPoint* to, size_t
   const __m128i runLength = _mm_set1_epi32(kRunLength), zero = _mm_setzero_si128();
   const __m128i rowAndColumn = _mm_set1_epi32(1 | (rowBits_ << 16));  // column * 1 + row * rowBits
   const __m128i centre = _mm_set1_epi32(kShortReach);
-  const __m128i zeroShape = _mm_set1_epi32(kShortReach * kShortSide + kShortReach);  // length zero
+  const __m128i zeroEntry = _mm_set1_epi32(kShortReach * kShortSide + kShortReach);  // length zero
   uint32_t* const list = list_;
   size_t longCount = 0, n = n_;
   for (size_t i = 0; i < count; i += 4) {
@@ -159,17 +159,17 @@ size_t LineBatch::ListShort(const PixelPoint* from, const PixelPoint* to, size_t
     const __m128i shortLine =
         _mm_and_si128(inBatch, _mm_and_si128(_mm_cmplt_epi32(ax, reach), _mm_cmplt_epi32(ay, reach)));
     const int longLanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(shortLine, inBatch)));
-    // Every lane lists a shape; a lane that is not short lists the line of length zero.
+    // Every lane lists an entry; a lane that is not short lists the line of length zero.
     const __m128i row = _mm_add_epi32(dy, centre);
-    const __m128i shape = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(row, 5), row), _mm_add_epi32(dx, centre));
-    const __m128i chosen = _mm_or_si128(_mm_and_si128(shortLine, shape), _mm_andnot_si128(shortLine, zeroShape));
+    const __m128i entry = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(row, 5), row), _mm_add_epi32(dx, centre));
+    const __m128i chosen = _mm_or_si128(_mm_and_si128(shortLine, entry), _mm_andnot_si128(shortLine, zeroEntry));
     const __m128i start = _mm_madd_epi16(_mm_or_si128(g.x0, _mm_slli_epi32(g.y0, 16)), rowAndColumn);
-    alignas(16) int32_t shapes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(shapes), chosen);
-    ListShortLine<0>(list, start, shapes[0], n);
-    ListShortLine<1>(list, start, shapes[1], n);
-    ListShortLine<2>(list, start, shapes[2], n);
-    ListShortLine<3>(list, start, shapes[3], n);
+    alignas(16) int32_t entries[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(entries), chosen);
+    ListShortLine<0>(list, start, entries[0], n);
+    ListShortLine<1>(list, start, entries[1], n);
+    ListShortLine<2>(list, start, entries[2], n);
+    ListShortLine<3>(list, start, entries[3], n);
     AddLong<4>(longLanes, i, longCount);
     PaintIfFull(n);
   }

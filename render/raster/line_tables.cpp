@@ -9,15 +9,15 @@ MediumLines mediumLines;
 void BuildShortLines(int32_t rowBits) {
   for (int32_t dy = -kShortReach; dy <= kShortReach; ++dy) {
     for (int32_t dx = -kShortReach; dx <= kShortReach; ++dx) {
-      const int32_t shape = ShortShape(dx, dy);
+      const int32_t entry = ShortLineEntry(dx, dy);
       const bool xMajor = std::abs(dx) >= std::abs(dy);
       const int32_t dm = xMajor ? dx : dy, dn = xMajor ? dy : dx;
       const int32_t d = std::abs(dm), e = std::abs(dn);
       int32_t major = 0, minor = 0, err = dn >= 0 ? d - 1 : d;
-      for (int32_t k = 0; k < kShortReach; ++k) shortLines.offsets[shape][k] = 0;
+      for (int32_t k = 0; k < kShortReach; ++k) shortLines.offsets[entry][k] = 0;
       for (int32_t k = 0; k < d; ++k) {
         const int32_t x = xMajor ? major : minor, y = xMajor ? minor : major;
-        shortLines.offsets[shape][k] = y * rowBits + x;
+        shortLines.offsets[entry][k] = y * rowBits + x;
         major += dm < 0 ? -1 : 1;
         err += 2 * e;
         if (err >= 2 * d) {
@@ -25,7 +25,7 @@ void BuildShortLines(int32_t rowBits) {
           minor += dn < 0 ? -1 : 1;
         }
       }
-      shortLines.counts[shape] = d;
+      shortLines.counts[entry] = d;
     }
   }
   shortLines.rowBits = rowBits;

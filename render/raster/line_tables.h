@@ -13,11 +13,11 @@
 // Lines that reach at most kShortReach in both directions: nearly every stroke of a glyph at
 // screen sizes. Lines up to kMediumLength long take their minor offsets from the medium table.
 constexpr int32_t kShortReach = 16;
-constexpr int32_t kShortSide = 2 * kShortReach + 1;  // 33: the shape index is row * 32 + row + column
+constexpr int32_t kShortSide = 2 * kShortReach + 1;  // 33: the entry index is row * 32 + row + column
 constexpr int32_t kMediumLength = 32;
 
 // The index of the short line (dx, dy), |dx| and |dy| at most kShortReach, in ShortLines.
-constexpr int32_t ShortShape(int32_t dx, int32_t dy) { return (dy + kShortReach) * kShortSide + dx + kShortReach; }
+constexpr int32_t ShortLineEntry(int32_t dx, int32_t dy) { return (dy + kShortReach) * kShortSide + dx + kShortReach; }
 
 // The short lines: for every (dx, dy) within kShortReach, the bit addresses of the line's pixels
 // relative to its first, in the order of the stepping, on bitmaps of rowBits bits a row (stride

@@ -34,19 +34,19 @@ TEST(RasterLineTables, EveryShortLineListsTheExactLinesPixelsInStepOrder) {
     for (int32_t dy = -kShortReach; dy <= kShortReach; ++dy) {
       for (int32_t dx = -kShortReach; dx <= kShortReach; ++dx) {
         const std::string what = "rows of " + std::to_string(rowBits) + " bits, dx " + std::to_string(dx) + " dy " + std::to_string(dy);
-        const int32_t shape = ShortShape(dx, dy);
+        const int32_t entry = ShortLineEntry(dx, dy);
         const int32_t d = std::max(std::abs(dx), std::abs(dy));
         const bool xMajor = std::abs(dx) >= std::abs(dy);
-        EXPECT_EQ(shortLines.counts[shape], d) << what;
-        // Entry k is pixel k: k steps along the major axis; together they are the exact line.
+        EXPECT_EQ(shortLines.counts[entry], d) << what;
+        // Offset k is pixel k: k steps along the major axis; together they are the exact line.
         Bitmap listed = WhiteBitmap(width, height);
         for (int32_t k = 0; k < kShortReach; ++k) {
-          const int32_t entry = shortLines.offsets[shape][k];
+          const int32_t offset = shortLines.offsets[entry][k];
           if (k >= d) {
-            EXPECT_EQ(entry, 0) << what << " past the end, k " << k;
+            EXPECT_EQ(offset, 0) << what << " past the end, k " << k;
             continue;
           }
-          const int32_t bit = centreBit + entry;
+          const int32_t bit = centreBit + offset;
           const int32_t x = bit % rowBits, y = bit / rowBits;
           ASSERT_TRUE(bit >= 0 && x < width && y < height) << what << " k " << k;
           const int32_t major = xMajor ? x - centre.x : y - centre.y;
