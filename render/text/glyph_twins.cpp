@@ -48,9 +48,67 @@ bool LooksPay() {
   return looks.resting == 0;
 }
 
+constexpr int kPlaceBits = 12;
+
+// As LooksPay, for the places of glyphs.
+bool PlaceLooksPay() {
+  GlyphPlaceLooks& l = glyphPlaceLooks;
+  if (l.epoch != renderer.paintEpoch) {
+    if (l.resting > 0)
+      --l.resting;
+    else if (l.glyphs >= 64 && l.found * 4 < l.glyphs)
+      l.resting = 31;
+    l = {renderer.paintEpoch, 0, 0, l.resting};
+  }
+  return l.resting == 0;
+}
+
+// What TransformProjectPoints reads of the transform: the translation, the scale and the turns.
+void TransformNow(float out[12]) {
+  const TransformState& s = renderer.transformState;
+  const RotationCache& c = renderer.rotationCache;
+  const float values[12] = {s.translateX, s.translateY, s.translateZ, s.scaleX, s.scaleY, s.scaleZ,
+                            c.cosX,       c.sinX,       c.cosY,       c.sinY,   c.cosZ,   c.sinZ};
+  std::memcpy(out, values, sizeof values);
+}
+
+GlyphPlace* placeFound = nullptr;  // the place GlyphPlaceNow looked up, with its transform in hand
+float placeTransform[12];
+
 }  // namespace
 
-void LookForGlyphTwinsAfresh() { looks = {}; }
+GlyphPlaceLooks glyphPlaceLooks;
+
+GlyphPlace* GlyphPlaceNow(const void* shape) {
+  if (!PlaceLooksPay()) return nullptr;
+  static const std::unique_ptr<GlyphPlace[]> places(new (std::nothrow) GlyphPlace[size_t(1) << kPlaceBits]());
+  if (!places) return nullptr;
+  TransformNow(placeTransform);
+  uint32_t words[12];
+  std::memcpy(words, placeTransform, sizeof words);
+  uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(shape));
+  for (uint32_t w : words) hash = (hash ^ w) * 0x9E3779B97F4A7C15ull;
+  ++glyphPlaceLooks.glyphs;
+  placeFound = &places[size_t(hash >> (64 - kPlaceBits))];
+  return placeFound;
+}
+
+bool GlyphPlaceHolds(const GlyphPlace& place, const void* shape) {
+  const bool holds = &place == placeFound && place.epoch == renderer.paintEpoch && place.shape == shape &&
+                     std::memcmp(place.transform, placeTransform, sizeof placeTransform) == 0;
+  glyphPlaceLooks.found += holds;
+  return holds;
+}
+
+void KeepGlyphPlace(GlyphPlace& place, const void* shape, uint32_t drawn) {
+  place.epoch = renderer.paintEpoch, place.shape = shape, place.drawn = drawn;
+  std::memcpy(place.transform, placeTransform, sizeof placeTransform);
+}
+
+void LookForGlyphTwinsAfresh() {
+  looks = {};
+  glyphPlaceLooks = {};
+}
 
 bool GlyphQueuedAlready(const void* shape, const PixelPoint* pixels, const int32_t* valid, size_t count) {
   if (count == 0 || count > kMaxPoints || !LooksPay()) return false;
