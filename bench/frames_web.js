@@ -82,7 +82,8 @@ async function Measure(page, cdp, rate) {
   const gaps = (times) => times.slice(1).map((t, i) => t - times[i]);
   return `${((ends.length - 2) / span).toFixed(1)} presents/s, p95 gap ${P95(gaps(ends)).toFixed(0)} ms; ` +
          `${(frames.length / span).toFixed(1)} frames/s, p95 gap ${P95(gaps(starts)).toFixed(0)} ms, ` +
-         `p95 work ${P95(frames.map(([s, e]) => e - s)).toFixed(0)} ms`;
+         `p95 work ${P95(frames.map(([s, e]) => e - s)).toFixed(0)} ms, ` +
+         `mean work ${(frames.reduce((sum, [s, e]) => sum + e - s, 0) / Math.max(1, frames.length)).toFixed(1)} ms`;
 }
 
 (async () => {
