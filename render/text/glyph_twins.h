@@ -33,14 +33,14 @@ struct GlyphPlace {
 // queued in this epoch, otherwise one to Keep it in once drawn; null when places are not looked
 // up (they are not in epochs where few glyphs found theirs).
 GlyphPlace* GlyphPlaceNow(const void* shape);
-// The glyphs of an epoch looked up and found; places rest for a while after an epoch where few
+// The glyphs of an epoch looked up and found; looks rest for a while after an epoch where few
 // were found (they would cost more than they save).
-struct GlyphPlaceLooks {
+struct GlyphLooks {
   uint64_t epoch = 0;
   uint32_t glyphs = 0, found = 0;
   int32_t resting = 0;
 };
-extern GlyphPlaceLooks glyphPlaceLooks;
+extern GlyphLooks glyphPlaceLooks;  // the places'
 // Whether places rest in this epoch, known without a call once GlyphPlaceNow has been asked in it.
 inline bool GlyphPlacesRest(uint64_t paintEpoch) {
   return glyphPlaceLooks.epoch == paintEpoch && glyphPlaceLooks.resting > 0;
