@@ -16,6 +16,8 @@ mergeInto(LibraryManager.library, {
     wakeLock: null,     // the screen kept awake, while the program runs and the page is shown
     awake: false,       // the program runs: the screen is to be kept awake
     blocks: [],         // a save's recording, kept outside the program's memory
+    yielding: null,     // the channel of a wait of 0, and what its message ends
+    yielded: null,
 
     // Device pixels per drawing pixel. On a screen made for touch (a phone, a tablet) one drawing
     // pixel is one CSS pixel, a whole number of device pixels: CSS pixels are made to look the same
@@ -149,7 +151,8 @@ mergeInto(LibraryManager.library, {
   },
 
   // Yields to the browser for ms milliseconds (its timers make that at least about 4 once they
-  // follow each other); with wakeOnInput, web_wake ends it sooner.
+  // follow each other); with wakeOnInput, web_wake ends it sooner. A wait of 0 (a frame overdue)
+  // yields for one task only, through a message to the page itself, which no timer's 4 ms holds up.
   web_wait__deps: ['$WebPage'],
   web_wait: function(ms, wakeOnInput) {
     return Asyncify.handleSleep(function(wakeUp) {
@@ -161,7 +164,16 @@ mergeInto(LibraryManager.library, {
         if (WebPage.wake === finish) WebPage.wake = null;
         wakeUp();
       }
-      timer = setTimeout(finish, ms);
+      if (ms > 0) {
+        timer = setTimeout(finish, ms);
+      } else {
+        if (!WebPage.yielding) {
+          WebPage.yielding = new MessageChannel();
+          WebPage.yielding.port1.onmessage = function() { WebPage.yielded(); };
+        }
+        WebPage.yielded = finish;
+        WebPage.yielding.port2.postMessage(0);
+      }
       if (wakeOnInput) WebPage.wake = finish;
     });
   },

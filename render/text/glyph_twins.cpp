@@ -30,30 +30,71 @@ static_assert(sizeof(Slot) == 128, "a slot is two cache lines");
 // letters seldom stand where the same letter stood: 7%), looking costs more than it saves: the
 // looks rest for the next 31 epochs with glyphs to look at, then one epoch is looked at again.
 // Only speed depends on it.
-struct Looks {
-  uint64_t epoch = 0;
-  uint32_t glyphs = 0, twins = 0;
-  int32_t resting = 0;
-} looks;
+GlyphLooks looks;
 
-// Whether glyphs are looked up in this epoch; called for each glyph offered.
-bool LooksPay() {
-  if (looks.epoch != renderer.paintEpoch) {
-    if (looks.resting > 0)
-      --looks.resting;
-    else if (looks.glyphs >= 64 && looks.twins * 4 < looks.glyphs)
-      looks.resting = 31;
-    looks = {renderer.paintEpoch, 0, 0, looks.resting};
+// Whether glyphs are looked up in this epoch, by `l`'s count; called for each glyph offered.
+bool LooksPay(GlyphLooks& l) {
+  if (l.epoch != renderer.paintEpoch) {
+    if (l.resting > 0)
+      --l.resting;
+    else if (l.glyphs >= 64 && l.found * 4 < l.glyphs)
+      l.resting = 31;
+    l = {renderer.paintEpoch, 0, 0, l.resting};
   }
-  return looks.resting == 0;
+  return l.resting == 0;
 }
+
+constexpr int kPlaceBits = 12;
+
+// What TransformProjectPoints reads of the transform: the translation, the scale and the turns.
+void TransformNow(float out[12]) {
+  const TransformState& s = renderer.transformState;
+  const RotationCache& c = renderer.rotationCache;
+  const float values[12] = {s.translateX, s.translateY, s.translateZ, s.scaleX, s.scaleY, s.scaleZ,
+                            c.cosX,       c.sinX,       c.cosY,       c.sinY,   c.cosZ,   c.sinZ};
+  std::memcpy(out, values, sizeof values);
+}
+
+GlyphPlace* placeFound = nullptr;  // the place GlyphPlaceNow looked up, with its transform in hand
+float placeTransform[12];
 
 }  // namespace
 
-void LookForGlyphTwinsAfresh() { looks = {}; }
+GlyphLooks glyphPlaceLooks;
+
+GlyphPlace* GlyphPlaceNow(const void* shape) {
+  if (!LooksPay(glyphPlaceLooks)) return nullptr;
+  static const std::unique_ptr<GlyphPlace[]> places(new (std::nothrow) GlyphPlace[size_t(1) << kPlaceBits]());
+  if (!places) return nullptr;
+  TransformNow(placeTransform);
+  uint32_t words[12];
+  std::memcpy(words, placeTransform, sizeof words);
+  uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(shape));
+  for (uint32_t w : words) hash = (hash ^ w) * 0x9E3779B97F4A7C15ull;
+  ++glyphPlaceLooks.glyphs;
+  placeFound = &places[size_t(hash >> (64 - kPlaceBits))];
+  return placeFound;
+}
+
+bool GlyphPlaceHolds(const GlyphPlace& place, const void* shape) {
+  const bool holds = &place == placeFound && place.epoch == renderer.paintEpoch && place.shape == shape &&
+                     std::memcmp(place.transform, placeTransform, sizeof placeTransform) == 0;
+  glyphPlaceLooks.found += holds;
+  return holds;
+}
+
+void KeepGlyphPlace(GlyphPlace& place, const void* shape, uint32_t drawn) {
+  place.epoch = renderer.paintEpoch, place.shape = shape, place.drawn = drawn;
+  std::memcpy(place.transform, placeTransform, sizeof placeTransform);
+}
+
+void LookForGlyphTwinsAfresh() {
+  looks = {};
+  glyphPlaceLooks = {};
+}
 
 bool GlyphQueuedAlready(const void* shape, const PixelPoint* pixels, const int32_t* valid, size_t count) {
-  if (count == 0 || count > kMaxPoints || !LooksPay()) return false;
+  if (count == 0 || count > kMaxPoints || !LooksPay(looks)) return false;
   // Made at the first look-up (4 MB): never where no glyph is large enough.
   static const std::unique_ptr<Slot[]> slots(new (std::nothrow) Slot[size_t(1) << kSlotBits]);
   if (!slots) return false;
@@ -75,7 +116,7 @@ bool GlyphQueuedAlready(const void* shape, const PixelPoint* pixels, const int32
   const size_t bytes = count * sizeof packed[0];
   if (slot.epoch == epoch && slot.shape == shape && slot.count == count &&
       std::memcmp(slot.pixels, packed, bytes) == 0) {
-    ++looks.twins;
+    ++looks.found;
     return true;
   }
   slot.epoch = epoch, slot.shape = shape, slot.count = uint32_t(count);

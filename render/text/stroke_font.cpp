@@ -8,6 +8,7 @@
 
 #include "render/export_sink.h"
 #include "render/text/glyph_run.h"
+#include "render/text/glyph_twins.h"
 #include "render/primitives.h"
 #include "render/render_state.h"
 #include "render/shortcuts.h"
@@ -612,8 +613,15 @@ void DrawGlyph(int32_t code) {
   if (ShortcutsOn() && !Exporting() && shape.segments == entry.segments && shape.floatCount == entry.floatCount &&
       shape.segments != nullptr) {
     if (GlyphWorthSettling() && GlyphSettledByItsBox(shape)) return;
+    GlyphPlace* place = GlyphPlacesRest(renderer.paintEpoch) ? nullptr : GlyphPlaceNow(&shape);
+    if (place && GlyphPlaceHolds(*place, &shape)) {
+      renderer.surfaceVersion += place->drawn;
+      return;
+    }
+    const uint64_t version = renderer.surfaceVersion;
     DrawSharedPointSegments(shapeX + shape.firstPoint, shapeY + shape.firstPoint, shapeZ + shape.firstPoint,
                             shape.pointCount, shapeEnds + shape.firstEnd, shape.segmentCount);
+    if (place) KeepGlyphPlace(*place, &shape, uint32_t(renderer.surfaceVersion - version));
     return;
   }
   DrawSegments(entry.segments, entry.floatCount);

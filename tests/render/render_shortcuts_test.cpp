@@ -782,9 +782,10 @@ TEST_F(RenderShortcutsTest, GlyphsAndStringsAcrossEachEdgeDrawTheSameEveryWay) {
   }, "across the edges");
 }
 
-// Large glyphs drawn again where they stand, in one colour, across changes of colour, clears and
-// a new surface: a glyph whose twin was queued is left out only while nothing of the other
-// colour can have covered it. Each round's picture is told apart by a hash.
+// Glyphs drawn again where they stand, large (whose twins are looked up by their pixels) and small
+// (by their transform alone), in one colour, across changes of colour, clears and a new surface: a
+// glyph whose twin was queued is left out only while nothing of the other colour can have covered
+// it. Each round's picture is told apart by a hash.
 TEST_F(RenderShortcutsTest, GlyphsDrawnAgainWhereTheyStandDrawTheSameEveryWay) {
   ExpectEveryWaySame(640, 480, [] {
     std::string pictures;
@@ -797,7 +798,8 @@ TEST_F(RenderShortcutsTest, GlyphsDrawnAgainWhereTheyStandDrawTheSameEveryWay) {
         if (round == 2 && i == 200) ClearSurface();
         PushTransform();
         Translate(float(i % 10) * 0.09f - 0.45f, float(i / 10 % 4) * 0.12f - 0.25f, float(i % 3) * 0.01f);
-        Scale(0.1f, 0.1f, 0.1f);
+        const float size = i % 2 ? 0.1f : 0.012f;
+        Scale(size, size, size);
         Rotate(float(i % 5) * 30.0f, 0, 0.2f, 1);
         DrawGlyph("@WMm#"[i % 5]);  // the same glyph, turn and place every 120 glyphs
         PopTransform();
