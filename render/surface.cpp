@@ -5,6 +5,7 @@
 #include "render/shortcuts.h"
 #include "render/text/stroke_font.h"
 #include "render/geometry/transform.h"
+#include "render/raster/line_tables.h"
 
 RenderState renderer;
 
@@ -77,4 +78,10 @@ void ShutdownRenderer() {
   r.lineWhite = false;
   ResetTransform();
   r.exportSink = nullptr;
+  // The caches too, as at the program's start. The paint epoch and the surface's version go on
+  // counting, so that nothing kept from before the shutdown can be taken for a glyph drawn after.
+  ForgetRecentTurns();
+  ForgetTextCaches();
+  LookForGlyphTwinsAfresh();
+  ForgetLineTables();
 }

@@ -140,6 +140,8 @@ size_t PrepareRotations(const PlannedRotation* rotations, size_t count, Rotation
   return covered;
 }
 
+void ForgetRecentTurns() { turnCache = StartingTurns(); }
+
 void ResetTransform() {
   renderer.transformState = kStartTransform;
   renderer.rotationCache = kStartRotation;

@@ -87,3 +87,5 @@ size_t PrepareRotations(const PlannedRotation* rotations, size_t count, Rotation
 
 // The starting state: no translation or turn, unit scale, an empty stack.
 void ResetTransform();
+// Forgets the cosines and sines of recent angles (the renderer's shutdown): only speed depends on them.
+void ForgetRecentTurns();

@@ -49,3 +49,8 @@ void BuildMediumLines() {
   }
   mediumLines.built = true;
 }
+
+void ForgetLineTables() {
+  shortLines.rowBits = -1;
+  mediumLines.built = false;
+}

@@ -44,6 +44,9 @@ struct MediumLines {
 };
 extern MediumLines mediumLines;
 
+// Forgets both tables (the renderer's shutdown): they are built again when next needed.
+void ForgetLineTables();
+
 // Builds mediumLines; PrepareMediumLines only the first time.
 void BuildMediumLines();
 inline void PrepareMediumLines() {

@@ -581,6 +581,14 @@ const uint8_t* const packedFont = kPackedFont.data();
 const size_t packedFontSize = kPackedFont.size();
 GlyphEntry glyphTable[256];
 
+void ForgetTextCaches() {
+  for (uint32_t& stamp : turnedStamp) stamp = 0;
+  turnedGeneration = 0;
+  allTurnedStamp = 0;
+  unsettledGlyphs = 0;
+  run.points = run.strokes = run.glyphs = 0;
+}
+
 void BuildStrokeFont() {
   for (GlyphEntry& entry : glyphTable) entry = {nullptr, 0};
   float* pool = glyphSegments;

@@ -23,6 +23,9 @@ extern const size_t packedFontSize;
 extern GlyphEntry glyphTable[256];
 
 void BuildStrokeFont();
+// Forgets what the text shortcuts keep between strings (turned points, the glyphs left unsettled):
+// only speed depends on it. The renderer's shutdown calls it.
+void ForgetTextCaches();
 // Draws one character (only its low byte counts) with its origin at the local origin.
 void DrawGlyph(int32_t code);
 // A zero-terminated byte string on a straight baseline; a carriage return starts a new line 1.5
