@@ -125,10 +125,10 @@ void AnnotatePiece::Draw() {
   PopTransform();
 
   for (int32_t i = 0; i < state.textLength; ++i) {
-    if (i % int32_t(kMaxPreparedTurns) == 0) {  // the turns of the characters ahead, together
-      PlannedRotation rotations[kMaxPreparedTurns];
+    if (i % int32_t(kMaxPreparedAngles) == 0) {  // the turns of the characters ahead, together
+      PlannedRotation rotations[kMaxPreparedAngles];
       size_t count = 0;
-      for (int32_t j = i; j < state.textLength && j < i + int32_t(kMaxPreparedTurns); ++j)
+      for (int32_t j = i; j < state.textLength && j < i + int32_t(kMaxPreparedAngles); ++j)
         rotations[count++] = {float(20 * j), 1, 0, 0};
       PrepareRotations(rotations, count, RotationsFrom::kHere);
     }

@@ -11,10 +11,10 @@ namespace {
 
 // Says which rotations the links from text[last] down to text[last - count + 1] make, each from
 // where the one before left the chain, in the order Draw makes them.
-void PrepareLinkTurns(const char* text, int32_t last, int32_t count) {
-  PlannedRotation rotations[kMaxPreparedTurns];
+void PrepareLinkRotations(const char* text, int32_t last, int32_t count) {
+  PlannedRotation rotations[kMaxPreparedAngles];
   size_t n = 0;
-  for (int32_t i = last; i > last - count && n < kMaxPreparedTurns; --i)
+  for (int32_t i = last; i > last - count && n < kMaxPreparedAngles; --i)
     rotations[n++] = text[i] == KEY_ENTER ? PlannedRotation{180, 1, 0, 1}
                                           : PlannedRotation{float(int8_t(text[i])), 0.1f, 0, 0.1f};  // as Draw
   PrepareRotations(rotations, n, RotationsFrom::kTheOneBefore);
@@ -29,9 +29,9 @@ void ChainPiece::Draw() {
   TransformScope links;
   DrawCursor(ElapsedMs(), 0, -1, 0, 0.7f, 0, 0);
   // The most recent character first: every earlier one is turned by all the codes after it.
-  constexpr int32_t kAhead = int32_t(kMaxPreparedTurns / 2);
+  constexpr int32_t kAhead = int32_t(kMaxPreparedAngles / 2);
   for (int32_t i = state.textLength - 1; i >= 0; --i) {
-    if ((state.textLength - 1 - i) % kAhead == 0) PrepareLinkTurns(state.text, i, std::min(kAhead, i + 1));
+    if ((state.textLength - 1 - i) % kAhead == 0) PrepareLinkRotations(state.text, i, std::min(kAhead, i + 1));
     const char c = state.text[i];
     if (c == KEY_ENTER) {
       Rotate(180, 1, 0, 1);

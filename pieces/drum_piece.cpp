@@ -13,10 +13,10 @@ namespace {
 
 // Says which rotations the used letters from letters[first] on make (each from the drum's
 // turn), in the order Draw makes them; returns how many used letters they cover.
-int32_t PrepareLetterTurns(const DrumLetter* letters, int32_t first, int32_t count) {
-  PlannedRotation rotations[kMaxPreparedTurns];
+int32_t PrepareLetterRotations(const DrumLetter* letters, int32_t first, int32_t count) {
+  PlannedRotation rotations[kMaxPreparedAngles];
   size_t n = 0;
-  for (int32_t i = first; i < count && n < kMaxPreparedTurns; ++i)
+  for (int32_t i = first; i < count && n < kMaxPreparedAngles; ++i)
     if (letters[i].used) rotations[n++] = {letters[i].angle, 1, 0, 0};
   return int32_t(PrepareRotations(rotations, n, RotationsFrom::kHere));
 }
@@ -34,7 +34,7 @@ void DrumPiece::Draw() {
   for (int32_t i = 0; i < kLetterCount; ++i) {
     const DrumLetter& letter = state.letters[i];
     if (!letter.used) continue;
-    if (prepared == 0) prepared = PrepareLetterTurns(state.letters, i, kLetterCount);
+    if (prepared == 0) prepared = PrepareLetterRotations(state.letters, i, kLetterCount);
     --prepared;
     TransformScope place;
     Rotate(letter.angle, 1, 0, 0);

@@ -80,7 +80,7 @@ void ShutdownRenderer() {
   r.exportSink = nullptr;
   // The caches too, as at the program's start. The paint epoch and the surface's version go on
   // counting, so that nothing kept from before the shutdown can be taken for a glyph drawn after.
-  ForgetRecentTurns();
+  ForgetRecentCosineSines();
   ForgetTextCaches();
   LookForGlyphTwinsAfresh();
   ForgetLineTables();

@@ -9,7 +9,7 @@
 #include "render/shortcuts.h"
 #include "render/simd.h"
 #include "render/surface.h"
-#include "render/geometry/turn.h"
+#include "render/geometry/cosine_sine.h"
 
 namespace {
 
@@ -17,39 +17,39 @@ bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Cosine and sine of the stored float radians, correctly rounded to float by the program's own
 // arithmetic: the same on every platform, whatever its C library.
-void ComputeTurn(float degrees, float& cosine, float& sine) {
+void ComputeCosineSine(float degrees, float& cosine, float& sine) {
   float radians = degrees * 0.017453293f;
-  TurnCosineSine(radians, cosine, sine);
+  CosineSine(radians, cosine, sine);
 }
 
-// The values of ComputeTurn for recent angles, one slot for each angle's bits by a hash: an
+// The values of ComputeCosineSine for recent angles, one slot for each angle's bits by a hash: an
 // angle found in its slot gets the values computed for those very bits. Every slot starts as
 // the angle 0, whose cosine is 1 and sine 0.
-struct TurnSlot {
+struct CosineSineSlot {
   uint32_t bits;
   float cosine, sine;
 };
-constexpr int kTurnCacheBits = 10;
-using TurnCache = std::array<TurnSlot, 1 << kTurnCacheBits>;
-constexpr TurnCache StartingTurns() {
-  TurnCache cache{};
-  for (TurnSlot& slot : cache) slot = {0, 1, 0};
+constexpr int kCosineSineCacheBits = 10;
+using CosineSineCache = std::array<CosineSineSlot, 1 << kCosineSineCacheBits>;
+constexpr CosineSineCache StartingCosineSines() {
+  CosineSineCache cache{};
+  for (CosineSineSlot& slot : cache) slot = {0, 1, 0};
   return cache;
 }
-TurnCache turnCache = StartingTurns();
+CosineSineCache cosineSineCache = StartingCosineSines();
 
 // The turns of the angles a piece said it will turn to next (PrepareRotations), in that order, and
 // the next one to be asked for.
-struct PreparedTurns {
+struct PreparedCosineSines {
   size_t count = 0, next = 0;
-  uint32_t bits[kMaxPreparedTurns];
-  float cosines[kMaxPreparedTurns], sines[kMaxPreparedTurns];
+  uint32_t bits[kMaxPreparedAngles];
+  float cosines[kMaxPreparedAngles], sines[kMaxPreparedAngles];
 };
-PreparedTurns prepared;
+PreparedCosineSines prepared;
 
-void TurnFor(float degrees, float& cosine, float& sine) {
+void CosineSineFor(float degrees, float& cosine, float& sine) {
   if (!ShortcutsOn()) {
-    ComputeTurn(degrees, cosine, sine);
+    ComputeCosineSine(degrees, cosine, sine);
     return;
   }
   uint32_t bits;
@@ -60,17 +60,17 @@ void TurnFor(float degrees, float& cosine, float& sine) {
     ++prepared.next;
     return;
   }
-  TurnSlot& slot = turnCache[(bits * 0x9E3779B1u) >> (32 - kTurnCacheBits)];
+  CosineSineSlot& slot = cosineSineCache[(bits * 0x9E3779B1u) >> (32 - kCosineSineCacheBits)];
   if (slot.bits != bits) {
     slot.bits = bits;
-    ComputeTurn(degrees, slot.cosine, slot.sine);
+    ComputeCosineSine(degrees, slot.cosine, slot.sine);
   }
   cosine = slot.cosine;
   sine = slot.sine;
 }
 
 // A local point scaled and turned by the current state, before the translation.
-Point3 TurnPoint(const Point3& p) {
+Point3 RotatePoint(const Point3& p) {
   const TransformState& s = renderer.transformState;
   const RotationCache& c = renderer.rotationCache;
   const float x = s.scaleX * p.x, y = s.scaleY * p.y, z = s.scaleZ * p.z;
@@ -82,11 +82,11 @@ Point3 TurnPoint(const Point3& p) {
 }
 
 #ifdef GLYPHORAMA_SSE2
-// TurnPoint for four points at once: each step a single-precision operation on four lanes with
+// RotatePoint for four points at once: each step a single-precision operation on four lanes with
 // the rounding of the scalar one.
-class FourTurns {
+class FourRotations {
  public:
-  FourTurns() {
+  FourRotations() {
     const TransformState& s = renderer.transformState;
     const RotationCache& c = renderer.rotationCache;
     scaleX_ = _mm_set1_ps(s.scaleX), scaleY_ = _mm_set1_ps(s.scaleY), scaleZ_ = _mm_set1_ps(s.scaleZ);
@@ -120,27 +120,27 @@ size_t PrepareRotations(const PlannedRotation* rotations, size_t count, Rotation
   // to them (x, y, z); an angle whose bits do not change is not turned to.
   const TransformState& s = renderer.transformState;
   float x = s.angleX, y = s.angleY, z = s.angleZ;
-  float degrees[kMaxPreparedTurns];
+  float degrees[kMaxPreparedAngles];
   size_t n = 0, covered = 0;
   for (; covered < count; ++covered) {
     const PlannedRotation& r = rotations[covered];
     const float nextX = x + r.degrees * r.ax, nextY = y + r.degrees * r.ay, nextZ = z + r.degrees * r.az;
     const bool turnsX = !SameBits(nextX, x), turnsY = !SameBits(nextY, y), turnsZ = !SameBits(nextZ, z);
-    if (n + size_t(turnsX) + size_t(turnsY) + size_t(turnsZ) > kMaxPreparedTurns) break;
+    if (n + size_t(turnsX) + size_t(turnsY) + size_t(turnsZ) > kMaxPreparedAngles) break;
     if (turnsX) degrees[n++] = nextX;
     if (turnsY) degrees[n++] = nextY;
     if (turnsZ) degrees[n++] = nextZ;
     if (from == RotationsFrom::kTheOneBefore) x = nextX, y = nextY, z = nextZ;
   }
-  float radians[kMaxPreparedTurns];
-  for (size_t i = 0; i < n; ++i) radians[i] = degrees[i] * 0.017453293f;  // as ComputeTurn
-  TurnCosineSines(radians, n, prepared.cosines, prepared.sines);
+  float radians[kMaxPreparedAngles];
+  for (size_t i = 0; i < n; ++i) radians[i] = degrees[i] * 0.017453293f;  // as ComputeCosineSine
+  CosineSines(radians, n, prepared.cosines, prepared.sines);
   std::memcpy(prepared.bits, degrees, n * sizeof *degrees);
   prepared.count = n;
   return covered;
 }
 
-void ForgetRecentTurns() { turnCache = StartingTurns(); }
+void ForgetRecentCosineSines() { cosineSineCache = StartingCosineSines(); }
 
 void ResetTransform() {
   renderer.transformState = kStartTransform;
@@ -153,9 +153,9 @@ void UpdateRotation() {
   // Only an angle whose bits changed is recomputed; the result is the same as recomputing all.
   RotationCache& c = renderer.rotationCache;
   const TransformState& s = renderer.transformState;
-  if (!SameBits(c.angleX, s.angleX)) TurnFor(c.angleX = s.angleX, c.cosX, c.sinX);
-  if (!SameBits(c.angleY, s.angleY)) TurnFor(c.angleY = s.angleY, c.cosY, c.sinY);
-  if (!SameBits(c.angleZ, s.angleZ)) TurnFor(c.angleZ = s.angleZ, c.cosZ, c.sinZ);
+  if (!SameBits(c.angleX, s.angleX)) CosineSineFor(c.angleX = s.angleX, c.cosX, c.sinX);
+  if (!SameBits(c.angleY, s.angleY)) CosineSineFor(c.angleY = s.angleY, c.cosY, c.sinY);
+  if (!SameBits(c.angleZ, s.angleZ)) CosineSineFor(c.angleZ = s.angleZ, c.cosZ, c.sinZ);
 }
 
 void PushTransform() {
@@ -215,7 +215,7 @@ void Scale(float sx, float sy, float sz) {
 
 void TransformPoint(Point3& p) {
   const TransformState& s = renderer.transformState;
-  const Point3 turned = TurnPoint(p);
+  const Point3 turned = RotatePoint(p);
   p.x = turned.x + s.translateX;
   p.y = turned.y + s.translateY;
   p.z = turned.z + s.translateZ;
@@ -238,7 +238,7 @@ void TransformProjectPoints(const float* xs, const float* ys, const float* zs, s
   // The steps of TransformPoint and ProjectPoint in the same order, each a single-precision
   // operation on four lanes with the rounding of the scalar one.
   const TransformState& s = renderer.transformState;
-  const FourTurns turns;
+  const FourRotations turns;
   const __m128 moveX = _mm_set1_ps(s.translateX), moveY = _mm_set1_ps(s.translateY), moveZ = _mm_set1_ps(s.translateZ);
   const __m128 midX = _mm_set1_ps(renderer.centreX), midY = _mm_set1_ps(renderer.centreY), unit = _mm_set1_ps(renderer.unitScale);
   const __m128 depth = _mm_set1_ps(0.0011111111f), one = _mm_set1_ps(1.0f);
@@ -265,10 +265,10 @@ void TransformProjectPoints(const float* xs, const float* ys, const float* zs, s
 #endif
 }
 
-void TurnPoints(const float* xs, const float* ys, const float* zs, size_t count, float* outX, float* outY,
+void RotatePoints(const float* xs, const float* ys, const float* zs, size_t count, float* outX, float* outY,
                 float* outZ) {
 #ifdef GLYPHORAMA_SSE2
-  const FourTurns turns;
+  const FourRotations turns;
   for (size_t i = 0; i < count; i += 4) {
     __m128 x, y, z;
     turns.Turn(xs + i, ys + i, zs + i, x, y, z);
@@ -278,7 +278,7 @@ void TurnPoints(const float* xs, const float* ys, const float* zs, size_t count,
   }
 #else
   for (size_t i = 0; i < count; ++i) {
-    const Point3 p = TurnPoint({xs[i], ys[i], zs[i]});
+    const Point3 p = RotatePoint({xs[i], ys[i], zs[i]});
     outX[i] = p.x;
     outY[i] = p.y;
     outZ[i] = p.z;

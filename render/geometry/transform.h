@@ -66,7 +66,7 @@ void TransformProjectPoints(const float* xs, const float* ys, const float* zs, s
 // each point scaled and turned by the current state, before the translation, four at a time with
 // the scalar code's float operations in its order. TransformPoint gives these plus the
 // translation (Translate(x, y, z) moves the translation by the turn of (x, y, z)).
-void TurnPoints(const float* xs, const float* ys, const float* zs, size_t count, float* outX, float* outY,
+void RotatePoints(const float* xs, const float* ys, const float* zs, size_t count, float* outX, float* outY,
                 float* outZ);
 
 // A Rotate call a piece will make: Rotate(degrees, ax, ay, az).
@@ -80,12 +80,12 @@ enum class RotationsFrom { kHere, kTheOneBefore };
 // Says which rotations the piece makes next, in order: the angles they turn to have their
 // cosines and sines worked out together, several at a time, which is faster than one at a time
 // as each is needed. Only speed depends on it: a rotation made otherwise is worked out as usual.
-// At most kMaxPreparedTurns angles are kept (a call forgets those of the call before); returns
+// At most kMaxPreparedAngles angles are kept (a call forgets those of the call before); returns
 // how many of the rotations, from the first, they cover.
-constexpr size_t kMaxPreparedTurns = 512;
+constexpr size_t kMaxPreparedAngles = 512;
 size_t PrepareRotations(const PlannedRotation* rotations, size_t count, RotationsFrom from);
 
 // The starting state: no translation or turn, unit scale, an empty stack.
 void ResetTransform();
 // Forgets the cosines and sines of recent angles (the renderer's shutdown): only speed depends on them.
-void ForgetRecentTurns();
+void ForgetRecentCosineSines();

@@ -10,8 +10,8 @@
 #include <wasm_simd128.h>
 #endif
 
-void ProjectGlyphsWide(const RunGlyph* glyphs, size_t count, const float* turnedX, const float* turnedY,
-                       const float* turnedZ, int32_t width, int32_t height, PixelPoint* pixels, int32_t* flags);
+void ProjectGlyphsWide(const RunGlyph* glyphs, size_t count, const float* rotatedX, const float* rotatedY,
+                       const float* rotatedZ, int32_t width, int32_t height, PixelPoint* pixels, int32_t* flags);
 
 namespace {
 
@@ -75,11 +75,11 @@ struct FourLanes {
 
 }  // namespace
 
-void ProjectGlyphs(const RunGlyph* glyphs, size_t count, const float* turnedX, const float* turnedY,
-                   const float* turnedZ, int32_t width, int32_t height, PixelPoint* pixels, int32_t* flags) {
+void ProjectGlyphs(const RunGlyph* glyphs, size_t count, const float* rotatedX, const float* rotatedY,
+                   const float* rotatedZ, int32_t width, int32_t height, PixelPoint* pixels, int32_t* flags) {
 #ifdef GLYPHORAMA_AVX2
   if (WideVectorsOn()) {
-    ProjectGlyphsWide(glyphs, count, turnedX, turnedY, turnedZ, width, height, pixels, flags);
+    ProjectGlyphsWide(glyphs, count, rotatedX, rotatedY, rotatedZ, width, height, pixels, flags);
     return;
   }
 #endif
@@ -89,9 +89,9 @@ void ProjectGlyphs(const RunGlyph* glyphs, size_t count, const float* turnedX, c
   for (size_t g = 0; g < count; ++g) {
     const RunGlyph& glyph = glyphs[g];
     const __m128 moveX = _mm_set1_ps(glyph.x), moveY = _mm_set1_ps(glyph.y), moveZ = _mm_set1_ps(glyph.z);
-    const float* xs = turnedX + glyph.firstPoint;
-    const float* ys = turnedY + glyph.firstPoint;
-    const float* zs = turnedZ + glyph.firstPoint;
+    const float* xs = rotatedX + glyph.firstPoint;
+    const float* ys = rotatedY + glyph.firstPoint;
+    const float* zs = rotatedZ + glyph.firstPoint;
     // Most glyphs have at most sixteen points: sixteen every time, whatever the glyph, keeps the
     // branch on the glyph's size out of the way.
     const size_t points = glyph.pointCount > 16 ? glyph.pointCount : 16;
@@ -104,7 +104,7 @@ void ProjectGlyphs(const RunGlyph* glyphs, size_t count, const float* turnedX, c
     const RunGlyph& glyph = glyphs[g];
     for (size_t i = 0; i < glyph.pointCount; ++i) {
       const size_t at = glyph.firstPoint + i;
-      Point3 p = {turnedX[at] + glyph.x, turnedY[at] + glyph.y, turnedZ[at] + glyph.z};
+      Point3 p = {rotatedX[at] + glyph.x, rotatedY[at] + glyph.y, rotatedZ[at] + glyph.z};
       ProjectPoint(p);
       bool valid = true;
       const PixelPoint pixel = {TruncToPixel(p.x, valid), TruncToPixel(p.y, valid)};

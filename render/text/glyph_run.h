@@ -1,6 +1,6 @@
 // The points of many glyphs projected and truncated to pixels in one pass, for DrawString's
 // shortcut: the glyphs of a string share their turn and scale, so their points come turned once
-// (TurnPoints) and each glyph adds its own translation; only that and the projection are left
+// (RotatePoints) and each glyph adds its own translation; only that and the projection are left
 // for every point.
 #pragma once
 
@@ -31,5 +31,5 @@ constexpr size_t kRunSlack = 16;
 // projected as ProjectPoint does it and truncated as TruncToPixel does it, float operation for
 // float operation, into the next pointCount entries of pixels, with their flags for a width x
 // height bitmap. Eight lanes at a time where the switch `wideVectors` is on, four otherwise.
-void ProjectGlyphs(const RunGlyph* glyphs, size_t count, const float* turnedX, const float* turnedY,
-                   const float* turnedZ, int32_t width, int32_t height, PixelPoint* pixels, int32_t* flags);
+void ProjectGlyphs(const RunGlyph* glyphs, size_t count, const float* rotatedX, const float* rotatedY,
+                   const float* rotatedZ, int32_t width, int32_t height, PixelPoint* pixels, int32_t* flags);

@@ -10,8 +10,8 @@
 #include <immintrin.h>
 #endif
 
-void ProjectGlyphsWide(const RunGlyph* glyphs, size_t count, const float* turnedX, const float* turnedY,
-                       const float* turnedZ, int32_t width, int32_t height, PixelPoint* pixels, int32_t* flags);
+void ProjectGlyphsWide(const RunGlyph* glyphs, size_t count, const float* rotatedX, const float* rotatedY,
+                       const float* rotatedZ, int32_t width, int32_t height, PixelPoint* pixels, int32_t* flags);
 
 #ifdef GLYPHORAMA_AVX2
 
@@ -62,17 +62,17 @@ struct EightLanes {
 
 }  // namespace
 
-GLYPHORAMA_AVX2_TARGET void ProjectGlyphsWide(const RunGlyph* glyphs, size_t count, const float* turnedX,
-                                              const float* turnedY, const float* turnedZ, int32_t width,
+GLYPHORAMA_AVX2_TARGET void ProjectGlyphsWide(const RunGlyph* glyphs, size_t count, const float* rotatedX,
+                                              const float* rotatedY, const float* rotatedZ, int32_t width,
                                               int32_t height, PixelPoint* pixels, int32_t* flags) {
   const EightLanes lanes(width, height);
   size_t out = 0;
   for (size_t g = 0; g < count; ++g) {
     const RunGlyph& glyph = glyphs[g];
     const __m256 moveX = _mm256_set1_ps(glyph.x), moveY = _mm256_set1_ps(glyph.y), moveZ = _mm256_set1_ps(glyph.z);
-    const float* xs = turnedX + glyph.firstPoint;
-    const float* ys = turnedY + glyph.firstPoint;
-    const float* zs = turnedZ + glyph.firstPoint;
+    const float* xs = rotatedX + glyph.firstPoint;
+    const float* ys = rotatedY + glyph.firstPoint;
+    const float* zs = rotatedZ + glyph.firstPoint;
     // Sixteen points every time (most glyphs have at most sixteen), then any more.
     lanes.Project(xs, ys, zs, moveX, moveY, moveZ, pixels + out, flags + out);
     lanes.Project(xs + 8, ys + 8, zs + 8, moveX, moveY, moveZ, pixels + out + 8, flags + out + 8);

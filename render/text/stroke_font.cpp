@@ -130,7 +130,7 @@ uint8_t shapeEnds[SegmentFloats() / 6][2];
 constexpr size_t kCopiedStrokes = 16;
 alignas(16) uint16_t shapeEndPairs[SegmentFloats() / 6 + kCopiedStrokes][2];
 
-void ForgetTurnedShapes();
+void ForgetRotatedShapes();
 
 bool SameBits(const float* a, const float* b) { return std::memcmp(a, b, 3 * sizeof(float)) == 0; }
 
@@ -180,41 +180,41 @@ void BuildGlyphShapes() {
     points += padded;
   }
   shapePointTotal = points;
-  ForgetTurnedShapes();
+  ForgetRotatedShapes();
 }
 
 // ---- DrawString's shortcut: the glyphs of a string drawn together.
 //
 // Within a string only the translation changes from glyph to glyph, each glyph's the last one's
 // plus the turned advance (Translate's arithmetic), so a glyph's point is its turned shape point
-// (TurnPoints, the same for every glyph of that code while the turn and scale stay) plus the
+// (RotatePoints, the same for every glyph of that code while the turn and scale stay) plus the
 // glyph's translation: exactly TransformPoint's value. The glyphs of a run are laid out first
 // (their translations and strokes), then all their points projected and truncated at once
 // (ProjectGlyphs), then their strokes written into the surface's queue in order.
 
-// Turned shape points, for the turn and scale they were turned by (turnedKey): a code's points
-// are current when its stamp is turnedGeneration.
-alignas(32) float turnedX[kShapePoints + kRunSlack], turnedY[kShapePoints + kRunSlack],
-    turnedZ[kShapePoints + kRunSlack];
-float turnedKey[9];
-uint32_t turnedStamp[256];
-uint32_t turnedGeneration = 0;  // never a current stamp until the first string
+// Turned shape points, for the turn and scale they were turned by (rotatedKey): a code's points
+// are current when its stamp is rotatedGeneration.
+alignas(32) float rotatedX[kShapePoints + kRunSlack], rotatedY[kShapePoints + kRunSlack],
+    rotatedZ[kShapePoints + kRunSlack];
+float rotatedKey[9];
+uint32_t rotatedStamp[256];
+uint32_t rotatedGeneration = 0;  // never a current stamp until the first string
 
-void ForgetTurnedShapes() {
-  if (++turnedGeneration == 0) {  // after 2^32 turns and scales: every stamp made old again
-    for (uint32_t& stamp : turnedStamp) stamp = 0;
-    turnedGeneration = 1;
+void ForgetRotatedShapes() {
+  if (++rotatedGeneration == 0) {  // after 2^32 turns and scales: every stamp made old again
+    for (uint32_t& stamp : rotatedStamp) stamp = 0;
+    rotatedGeneration = 1;
   }
 }
 
 // Makes the turned points follow the current turn and scale.
-void FollowTurnAndScale() {
+void FollowRotationAndScale() {
   const TransformState& s = renderer.transformState;
   const RotationCache& c = renderer.rotationCache;
   const float key[9] = {s.scaleX, s.scaleY, s.scaleZ, c.cosX, c.sinX, c.cosY, c.sinY, c.cosZ, c.sinZ};
-  if (turnedGeneration == 0 || std::memcmp(key, turnedKey, sizeof key) != 0) {
-    std::memcpy(turnedKey, key, sizeof key);
-    ForgetTurnedShapes();
+  if (rotatedGeneration == 0 || std::memcmp(key, rotatedKey, sizeof key) != 0) {
+    std::memcpy(rotatedKey, key, sizeof key);
+    ForgetRotatedShapes();
   }
 }
 
@@ -235,45 +235,45 @@ struct Run {
 Run run;
 
 // Makes the code's turned points current.
-void TurnShape(uint8_t code) {
-  if (turnedStamp[code] == turnedGeneration) return;
+void RotateShape(uint8_t code) {
+  if (rotatedStamp[code] == rotatedGeneration) return;
   const GlyphShape& shape = glyphShapes[code];
   const size_t first = shape.firstPoint, count = (size_t(shape.pointCount) + 3) & ~size_t(3);
-  TurnPoints(shapeX + first, shapeY + first, shapeZ + first, count, turnedX + first, turnedY + first,
-             turnedZ + first);
-  turnedStamp[code] = turnedGeneration;
+  RotatePoints(shapeX + first, shapeY + first, shapeZ + first, count, rotatedX + first, rotatedY + first,
+             rotatedZ + first);
+  rotatedStamp[code] = rotatedGeneration;
 }
 
-// The box of every code's turned points at once, for the turn and scale of allTurnedStamp.
-struct TurnedBox {
+// The box of every code's turned points at once, for the turn and scale of allRotatedStamp.
+struct RotatedBox {
   float lowX, highX, lowY, highY, lowZ, highZ;
   bool finite;  // every coordinate is
 };
-TurnedBox allTurned;
-uint32_t allTurnedStamp = 0;
+RotatedBox allRotated;
+uint32_t allRotatedStamp = 0;
 
-const TurnedBox& TurnAllShapes() {
-  if (allTurnedStamp == turnedGeneration) return allTurned;
-  TurnPoints(shapeX, shapeY, shapeZ, shapePointTotal, turnedX, turnedY, turnedZ);
-  for (uint32_t& stamp : turnedStamp) stamp = turnedGeneration;
-  TurnedBox box = {turnedX[0], turnedX[0], turnedY[0], turnedY[0], turnedZ[0], turnedZ[0], true};
+const RotatedBox& RotateAllShapes() {
+  if (allRotatedStamp == rotatedGeneration) return allRotated;
+  RotatePoints(shapeX, shapeY, shapeZ, shapePointTotal, rotatedX, rotatedY, rotatedZ);
+  for (uint32_t& stamp : rotatedStamp) stamp = rotatedGeneration;
+  RotatedBox box = {rotatedX[0], rotatedX[0], rotatedY[0], rotatedY[0], rotatedZ[0], rotatedZ[0], true};
   for (size_t i = 0; i < shapePointTotal; ++i) {
-    const float x = turnedX[i], y = turnedY[i], z = turnedZ[i];
+    const float x = rotatedX[i], y = rotatedY[i], z = rotatedZ[i];
     box.finite = box.finite && std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
     box.lowX = std::min(box.lowX, x), box.highX = std::max(box.highX, x);
     box.lowY = std::min(box.lowY, y), box.highY = std::max(box.highY, y);
     box.lowZ = std::min(box.lowZ, z), box.highZ = std::max(box.highZ, z);
   }
-  allTurned = box;
-  allTurnedStamp = turnedGeneration;
-  return allTurned;
+  allRotated = box;
+  allRotatedStamp = rotatedGeneration;
+  return allRotated;
 }
 
 // Adds a glyph (with strokes, its shape current) at translation (x, y, z) to the run.
 void AddToRun(uint8_t code, float x, float y, float z) {
   const GlyphShape& shape = glyphShapes[code];
   const auto count = uint16_t((shape.pointCount + 3) & ~3);
-  TurnShape(code);
+  RotateShape(code);
   run.glyph[run.glyphs++] = {x, y, z, shape.firstPoint, count};
   // The strokes' ends, moved to the glyph's place in the run.
   const auto base = uint16_t(run.points);
@@ -303,7 +303,7 @@ void AddToRun(uint8_t code, float x, float y, float z) {
 void DrawRun() {
   if (run.glyphs == 0) return;
   RenderState& r = renderer;
-  ProjectGlyphs(run.glyph, run.glyphs, turnedX, turnedY, turnedZ, r.surfaceBitmap.width, r.surfaceBitmap.height,
+  ProjectGlyphs(run.glyph, run.glyphs, rotatedX, rotatedY, rotatedZ, r.surfaceBitmap.width, r.surfaceBitmap.height,
                 run.pixels, run.flags);
   const LineQueue::Room room = r.surfaceLines.Reserve(r.surfaceBitmap, r.lineWhite, run.strokes);
   size_t queued = 0;
@@ -393,7 +393,7 @@ bool StringBeyondAnEdge(const char* text, float x, float y, float z, const float
   // The translations of a line's glyphs step by the same advance, each rounded addition moving the
   // same way, so each lies between the line's start and its end: the box of the translations is
   // that of the lines' ends.
-  TurnedBox moves = {x, x, y, y, z, z, true};
+  RotatedBox moves = {x, x, y, y, z, z, true};
   auto take = [&moves](float tx, float ty, float tz) {
     moves = {std::min(moves.lowX, tx), std::max(moves.highX, tx), std::min(moves.lowY, ty),
              std::max(moves.highY, ty), std::min(moves.lowZ, tz), std::max(moves.highZ, tz), true};
@@ -426,7 +426,7 @@ bool StringBeyondAnEdge(const char* text, float x, float y, float z, const float
   if (strokes == 0 || !(renderer.unitScale > 0)) return false;
   for (const float v : {moves.lowX, moves.highX, moves.lowY, moves.highY, moves.lowZ, moves.highZ})
     if (!std::isfinite(v)) return false;
-  const TurnedBox& box = TurnAllShapes();
+  const RotatedBox& box = RotateAllShapes();
   if (!box.finite) return false;
   // The box of the world points: TransformPoint's last addition on the extremes.
   PixelBox pixels;
@@ -532,11 +532,11 @@ bool GlyphSettledByItsBox(const GlyphShape& shape) {
 // give back the caller's state and turns, so the state is never changed).
 void DrawStringTogether(const char* text) {
   RenderState& r = renderer;
-  FollowTurnAndScale();
+  FollowRotationAndScale();
   // Translate(0.7, 0, 0) and Translate(0, 1.5, 0) move the translation by these.
   alignas(16) const float localX[4] = {0.7f, 0, 0, 0}, localY[4] = {0, 1.5f, 0, 0}, localZ[4] = {};
   alignas(16) float turnX[4], turnY[4], turnZ[4];
-  TurnPoints(localX, localY, localZ, 4, turnX, turnY, turnZ);
+  RotatePoints(localX, localY, localZ, 4, turnX, turnY, turnZ);
   const TransformState start = r.transformState;
   float lineX = start.translateX, lineY = start.translateY, lineZ = start.translateZ;
   float x = lineX, y = lineY, z = lineZ;
@@ -582,9 +582,9 @@ const size_t packedFontSize = kPackedFont.size();
 GlyphEntry glyphTable[256];
 
 void ForgetTextCaches() {
-  for (uint32_t& stamp : turnedStamp) stamp = 0;
-  turnedGeneration = 0;
-  allTurnedStamp = 0;
+  for (uint32_t& stamp : rotatedStamp) stamp = 0;
+  rotatedGeneration = 0;
+  allRotatedStamp = 0;
   unsettledGlyphs = 0;
   run.points = run.strokes = run.glyphs = 0;
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "render/primitives.h"
-#include "render/geometry/turn.h"
+#include "render/geometry/cosine_sine.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -112,7 +112,7 @@ TEST_F(TransformTest, PushAndPopRestoreTheStateExactly) {
   // The cache is what the angles give: the program's own cosine and sine of the float radians.
   const float radians = renderer.transformState.angleZ * 0.017453293f;
   float cosine, sine;
-  TurnCosineSine(radians, cosine, sine);
+  CosineSine(radians, cosine, sine);
   EXPECT_EQ(renderer.rotationCache.cosZ, cosine);
   EXPECT_EQ(renderer.rotationCache.sinZ, sine);
 }

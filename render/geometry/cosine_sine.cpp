@@ -1,7 +1,7 @@
 // Correctly rounded cosine and sine of a float, from integer and double arithmetic; see turn.h.
 // tools/turn_constants.py works out the constants again.
 //
-// Error bounds (relative, "u" = 2^-53; turn-check measured the facts in brackets over every float):
+// Error bounds (relative, "u" = 2^-53; cosine-sine-check measured the facts in brackets over every float):
 //   - reduction: |radians| = quadrant * pi/2 + r, |r| <= pi/4 [|r| >= 2^-30, 2^-28 below 2^25];
 //     the quick one (below 2^25) gives r within 2^-104 (absolute) before rounding it to a double, the exact
 //     one gives r as a double-double within 2^-95 of r;
@@ -11,7 +11,7 @@
 //     (a margin of 32); otherwise the double-double series decides (error under 2^-94), which can
 //     be wrong only if the exact value lies within 2^-85 of a midpoint [no float's comes nearer than
 //     2^-56.1; 4524 of the 4.28e9 finite floats take the series].
-#include "render/geometry/turn.h"
+#include "render/geometry/cosine_sine.h"
 
 #include <bit>
 #include <cstdint>
@@ -241,7 +241,7 @@ float RoundPrecisely(Pair v, bool& undecided) {
 
 }  // namespace
 
-void TurnCosineSine(float radians, float& cosine, float& sine, TurnTrace* trace) {
+void CosineSine(float radians, float& cosine, float& sine, CosineSineTrace* trace) {
   const uint32_t magnitude = BitCast<uint32_t>(radians) & 0x7FFFFFFF;
   if (magnitude >= 0x7F800000) {  // NaN or an infinity
     const double d = radians;
@@ -297,11 +297,11 @@ void TurnCosineSine(float radians, float& cosine, float& sine, TurnTrace* trace)
 #ifdef GLYPHORAMA_AVX2
 namespace {
 
-// TurnCosineSine's quick path for four arguments at once, every double operation the same and in
+// CosineSine's quick path for four arguments at once, every double operation the same and in
 // the same order (a reduction of an argument below pi/4 gives the argument itself, as the scalar
 // code's r = x). The lanes that path does not settle (an argument below 2^-12 or from 2^25 on,
-// NaN, an infinity, or a value too near a midpoint of two floats) are left to TurnCosineSine.
-GLYPHORAMA_AVX2_TARGET void TurnFour(const float* radians, float* cosines, float* sines) {
+// NaN, an infinity, or a value too near a midpoint of two floats) are left to CosineSine.
+GLYPHORAMA_AVX2_TARGET void CosineSineFour(const float* radians, float* cosines, float* sines) {
   const __m128i argument = _mm_loadu_si128(reinterpret_cast<const __m128i*>(radians));
   const __m128i magnitude = _mm_and_si128(argument, _mm_set1_epi32(0x7FFFFFFF));
   const __m128i quick = _mm_and_si128(_mm_cmpgt_epi32(magnitude, _mm_set1_epi32(int32_t(kLeastPolynomial) - 1)),
@@ -361,18 +361,18 @@ GLYPHORAMA_AVX2_TARGET void TurnFour(const float* radians, float* cosines, float
 
   const int unsettled = ~_mm_movemask_ps(_mm_castsi128_ps(settled)) & 15;
   for (int lane = 0; lane < 4; ++lane)
-    if (unsettled & (1 << lane)) TurnCosineSine(radians[lane], cosines[lane], sines[lane]);
+    if (unsettled & (1 << lane)) CosineSine(radians[lane], cosines[lane], sines[lane]);
 }
 
 }  // namespace
 #endif
 
-void TurnCosineSines(const float* radians, size_t count, float* cosines, float* sines) {
+void CosineSines(const float* radians, size_t count, float* cosines, float* sines) {
   size_t i = 0;
 #ifdef GLYPHORAMA_AVX2
   static const bool avx2 = ProcessorHasAvx2();
   if (avx2)
-    for (; i + 4 <= count; i += 4) TurnFour(radians + i, cosines + i, sines + i);
+    for (; i + 4 <= count; i += 4) CosineSineFour(radians + i, cosines + i, sines + i);
 #endif
-  for (; i < count; ++i) TurnCosineSine(radians[i], cosines[i], sines[i]);
+  for (; i < count; ++i) CosineSine(radians[i], cosines[i], sines[i]);
 }

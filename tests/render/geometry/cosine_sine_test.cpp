@@ -1,4 +1,4 @@
-// The program's own cosine and sine (render/geometry/turn.h): for every float, the floats nearest the exact
+// The program's own cosine and sine (render/geometry/cosine_sine.h): for every float, the floats nearest the exact
 // cosine and sine, the same bits on every platform. The table's values were worked out to 80
 // digits, independently of the code; it runs on Windows too. Where GCC's quad precision is at hand
 // (Linux), millions of arguments are also checked against cosq and sinq.
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "render/geometry/turn.h"
+#include "render/geometry/cosine_sine.h"
 
 #ifdef GLYPHORAMA_QUADMATH
 #include <quadmath.h>
@@ -26,13 +26,13 @@ std::string Hex(float f) {
   return text;
 }
 
-struct TurnCase {
+struct AngleCase {
   float radians, cosine, sine;
   const char* what;
   bool precise = false;  // too near a midpoint for the polynomials: the double-double series decides
 };
 
-const TurnCase kTurns[] = {
+const AngleCase kAngles[] = {
     {0.0f, 1.0f, 0.0f, "zero"},
     {-0.0f, 1.0f, -0.0f, "minus zero: the sine keeps the sign"},
     {0x1p-149f, 1.0f, 0x1p-149f, "the smallest float"},
@@ -65,11 +65,11 @@ const TurnCase kTurns[] = {
     {-0x1.fffffep+127f, 0x1.b4bf2cp-1f, 0x1.0b3366p-1f, "minus the largest float"},
 };
 
-TEST(TurnTest, KnownAnglesGiveTheNearestFloats) {
-  for (const TurnCase& t : kTurns) {
+TEST(CosineSineTest, KnownAnglesGiveTheNearestFloats) {
+  for (const AngleCase& t : kAngles) {
     float c = 0, s = 0;
-    TurnTrace trace;
-    TurnCosineSine(t.radians, c, s, &trace);
+    CosineSineTrace trace;
+    CosineSine(t.radians, c, s, &trace);
     EXPECT_EQ(BitCast<uint32_t>(c), BitCast<uint32_t>(t.cosine)) << t.what << ": cos " << Hex(c);
     EXPECT_EQ(BitCast<uint32_t>(s), BitCast<uint32_t>(t.sine)) << t.what << ": sin " << Hex(s);
     EXPECT_TRUE(trace.precise || !t.precise) << t.what << ": not decided by the series";
@@ -77,10 +77,10 @@ TEST(TurnTest, KnownAnglesGiveTheNearestFloats) {
   }
 }
 
-TEST(TurnTest, NaNAndInfinitiesGiveNaN) {
+TEST(CosineSineTest, NaNAndInfinitiesGiveNaN) {
   for (const float x : {std::nanf(""), -std::nanf(""), INFINITY, -INFINITY}) {
     float c = 0, s = 0;
-    TurnCosineSine(x, c, s);
+    CosineSine(x, c, s);
     EXPECT_TRUE(std::isnan(c) && std::isnan(s)) << x;
   }
 }
@@ -88,9 +88,9 @@ TEST(TurnTest, NaNAndInfinitiesGiveNaN) {
 // Worked out several at a time, every argument's cosine and sine keep their bits: the table, NaN,
 // the infinities, the edges of the quick path, and patterns spread over every exponent and both
 // signs, in runs of uneven lengths so that every lane and the tail take each kind.
-TEST(TurnTest, ManyAtOnceGiveTheSameBits) {
+TEST(CosineSineTest, ManyAtOnceGiveTheSameBits) {
   std::vector<float> xs;
-  for (const TurnCase& t : kTurns) xs.push_back(t.radians);
+  for (const AngleCase& t : kAngles) xs.push_back(t.radians);
   for (const float x : {std::nanf(""), -std::nanf(""), INFINITY, -INFINITY}) xs.push_back(x);
   for (const uint32_t edge : {0x39800000u, 0x3F490FDAu, 0x3F490FDBu, 0x4C000000u})
     for (const uint32_t sign : {0u, 0x80000000u})
@@ -99,11 +99,11 @@ TEST(TurnTest, ManyAtOnceGiveTheSameBits) {
   for (int32_t ms = 0; ms < 100000; ++ms) xs.push_back(float(ms) * 0.02f * 2.2f * 0.017453293f);
   std::vector<float> cosines(xs.size()), sines(xs.size());
   for (size_t at = 0, run = 1; at < xs.size(); at += run, run = run % 13 + 1)
-    TurnCosineSines(xs.data() + at, std::min(run, xs.size() - at), cosines.data() + at, sines.data() + at);
+    CosineSines(xs.data() + at, std::min(run, xs.size() - at), cosines.data() + at, sines.data() + at);
   int wrong = 0;
   for (size_t i = 0; i < xs.size() && wrong < 10; ++i) {
     float c, s;
-    TurnCosineSine(xs[i], c, s);
+    CosineSine(xs[i], c, s);
     if (BitCast<uint32_t>(c) != BitCast<uint32_t>(cosines[i]) || BitCast<uint32_t>(s) != BitCast<uint32_t>(sines[i])) {
       ++wrong;
       ADD_FAILURE() << "x " << Hex(xs[i]) << ": cos " << Hex(cosines[i]) << " want " << Hex(c) << ", sin "
@@ -117,10 +117,10 @@ TEST(TurnTest, ManyAtOnceGiveTheSameBits) {
 // distance of a float's cosine or sine from a float midpoint (about 2^-60 of the value).
 // The polynomials' double values must keep within 2^-50 of the exact ones: the rounding trusts
 // them when they are 2^-45 away from a midpoint.
-int WrongTurns(float x) {
+int WrongRoundings(float x) {
   float c, s;
-  TurnTrace trace;
-  TurnCosineSine(x, c, s, &trace);
+  CosineSineTrace trace;
+  CosineSine(x, c, s, &trace);
   const __float128 exactC = cosq(__float128(x)), exactS = sinq(__float128(x));
   const float wantC = float(exactC), wantS = float(exactS);
   const bool near = fabsq(trace.fastCosine - exactC) <= 0x1p-50 * fabsq(exactC) &&
@@ -136,18 +136,18 @@ int WrongTurns(float x) {
   return wrong;
 }
 
-TEST(TurnTest, SpreadArgumentsAreCorrectlyRounded) {
+TEST(CosineSineTest, SpreadArgumentsAreCorrectlyRounded) {
   int wrong = 0;
   // Float bit patterns 4096 apart, each with a different low part: every exponent, both signs.
   for (uint32_t i = 0; i < (1u << 20) && wrong < 10; ++i) {
     const float x = BitCast<float>(i * 4096u + ((i * 2654435761u) >> 20));
-    if (std::isfinite(x)) wrong += WrongTurns(x);
+    if (std::isfinite(x)) wrong += WrongRoundings(x);
   }
   // The angles the pieces turn by: the spins of the clock-driven pieces, millisecond by
   // millisecond, as degrees times the float nearest pi/180.
   for (int32_t ms = 0; ms < 250000 && wrong < 10; ++ms) {
-    wrong += WrongTurns(float(ms) * 0.1f * 0.017453293f);
-    wrong += WrongTurns(float(ms) * 0.02f * 2.2f * 0.017453293f);
+    wrong += WrongRoundings(float(ms) * 0.1f * 0.017453293f);
+    wrong += WrongRoundings(float(ms) * 0.02f * 2.2f * 0.017453293f);
   }
   EXPECT_EQ(wrong, 0);
 }

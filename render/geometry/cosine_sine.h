@@ -1,4 +1,4 @@
-// Cosine and sine of a turn, the same bits on every platform.
+// Cosine and sine of an angle, the same bits on every platform.
 //
 // The C libraries compute cosines and sines with different code (glibc, the Windows runtime and
 // the browser's each round their own way), so the program computes its own: the float nearest
@@ -27,17 +27,17 @@ To BitCast(const From& from) {
   return to;
 }
 
-// What TurnCosineSine did for one argument, for the checks in tests/ and tools/.
-struct TurnTrace {
+// What CosineSine did for one argument, for the checks in tests/ and tools/.
+struct CosineSineTrace {
   bool precise = false;    // decided by the double-double series
   bool undecided = false;  // even the series was too close to a midpoint to tell (never seen)
   double remainder = 0;    // the reduced argument: |radians| = quadrant * pi/2 + remainder
   double fastCosine = 1, fastSine = 0;  // the polynomials' values, within 2^-50 of the exact ones
 };
 
-void TurnCosineSine(float radians, float& cosine, float& sine, TurnTrace* trace = nullptr);
+void CosineSine(float radians, float& cosine, float& sine, CosineSineTrace* trace = nullptr);
 
-// TurnCosineSine of `count` arguments, the same bits for each, computed several at a time: the
+// CosineSine of `count` arguments, the same bits for each, computed several at a time: the
 // arguments' arithmetic is independent, so it runs side by side (four to a vector where the
 // processor has AVX2) instead of one argument waiting on the one before.
-void TurnCosineSines(const float* radians, size_t count, float* cosines, float* sines);
+void CosineSines(const float* radians, size_t count, float* cosines, float* sines);

@@ -1,12 +1,12 @@
-// turn-check: the program's cosines and sines (render/geometry/turn.h) against the C library's, float by
+// cosine-sine-check: the program's cosines and sines (render/geometry/cosine_sine.h) against the C library's, float by
 // float, with a quad-precision reference (libquadmath) to tell which of the two is right.
 //
-//   turn-check [--step N]     every N-th float bit pattern (default 1: all 2^32 of them)
+//   cosine-sine-check [--step N]     every N-th float bit pattern (default 1: all 2^32 of them)
 //
-// For every finite float x it compares TurnCosineSine(x) with float(std::cos(double(x))) and
+// For every finite float x it compares CosineSine(x) with float(std::cos(double(x))) and
 // float(std::sin(double(x))), the values the program used before; wherever they differ, and
 // wherever the double-double series decided, it checks both against cosq and sinq rounded to
-// float. It also works every float out again several at a time (TurnCosineSines), which must give
+// float. It also works every float out again several at a time (CosineSines), which must give
 // the same bits. It counts the differences for all floats and for |x| < 2^25 radians, the angles the
 // pieces reach, and prints the first ones. NaN and infinite x give NaN both ways and are counted
 // apart. Exits 1 when the program's value is ever not the reference's or the series was
@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "render/geometry/turn.h"
+#include "render/geometry/cosine_sine.h"
 
 namespace {
 
@@ -80,13 +80,13 @@ void Check(uint64_t begin, uint64_t end, uint64_t step, Tally& t) {
     if (inRun == kRun) {  // the next run of arguments, worked out together
       size_t n = 0;
       for (uint64_t j = i; j < end && n < kRun; j += step) runX[n++] = BitCast<float>(uint32_t(j));
-      TurnCosineSines(runX, n, runC, runS);
+      CosineSines(runX, n, runC, runS);
       inRun = 0;
     }
     const float x = BitCast<float>(uint32_t(i));
     float c, s;
-    TurnTrace trace;
-    TurnCosineSine(x, c, s, &trace);
+    CosineSineTrace trace;
+    CosineSine(x, c, s, &trace);
     if (BitCast<uint32_t>(c) != BitCast<uint32_t>(runC[inRun]) || BitCast<uint32_t>(s) != BitCast<uint32_t>(runS[inRun]))
       ++t.manyAtOnceDiffer;
     ++inRun;
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   uint64_t step = 1;
   if (argc == 3 && std::strcmp(argv[1], "--step") == 0) step = std::strtoull(argv[2], nullptr, 10);
   if ((argc != 1 && argc != 3) || step == 0) {
-    std::fprintf(stderr, "turn-check: usage: turn-check [--step N]\n");
+    std::fprintf(stderr, "cosine-sine-check: usage: cosine-sine-check [--step N]\n");
     return 2;
   }
   const unsigned threads = std::max(1u, std::min(2u, std::thread::hardware_concurrency()));
