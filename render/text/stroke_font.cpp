@@ -232,7 +232,7 @@ struct Run {
   alignas(32) int32_t flags[kRunPoints + kRunSlack];
   alignas(16) uint16_t ends[kRunStrokes + kCopiedStrokes][2];
 };
-Run run;
+Run currentRun;
 
 // Makes the code's turned points current.
 void RotateShape(uint8_t code) {
@@ -274,11 +274,11 @@ void AddToRun(uint8_t code, float x, float y, float z) {
   const GlyphShape& shape = glyphShapes[code];
   const auto count = uint16_t((shape.pointCount + 3) & ~3);
   RotateShape(code);
-  run.glyph[run.glyphs++] = {x, y, z, shape.firstPoint, count};
+  currentRun.glyph[currentRun.glyphs++] = {x, y, z, shape.firstPoint, count};
   // The strokes' ends, moved to the glyph's place in the run.
-  const auto base = uint16_t(run.points);
+  const auto base = uint16_t(currentRun.points);
   const uint16_t(*from)[2] = shapeEndPairs + shape.firstEnd;
-  uint16_t(*to)[2] = run.ends + run.strokes;
+  uint16_t(*to)[2] = currentRun.ends + currentRun.strokes;
 #ifdef GLYPHORAMA_SSE2
   if (shape.segmentCount <= kCopiedStrokes) {
     const __m128i move = _mm_set1_epi16(short(base));
@@ -293,32 +293,32 @@ void AddToRun(uint8_t code, float x, float y, float z) {
       to[i][1] = uint16_t(from[i][1] + base);
     }
   }
-  run.points += count;
-  run.strokes += shape.segmentCount;
+  currentRun.points += count;
+  currentRun.strokes += shape.segmentCount;
 }
 
 // Projects the run's points and writes its strokes with both ends on pixels into the surface's
 // queue, in order; strokes whose ends lie beyond one edge are left out, as they set no pixel.
 // The surface's version steps once for each stroke with both ends on pixels, as DrawLine's does.
 void DrawRun() {
-  if (run.glyphs == 0) return;
+  if (currentRun.glyphs == 0) return;
   RenderState& r = renderer;
-  ProjectGlyphs(run.glyph, run.glyphs, rotatedX, rotatedY, rotatedZ, r.surfaceBitmap.width, r.surfaceBitmap.height,
-                run.pixels, run.flags);
-  const LineQueue::Room room = r.surfaceLines.Reserve(r.surfaceBitmap, r.lineWhite, run.strokes);
+  ProjectGlyphs(currentRun.glyph, currentRun.glyphs, rotatedX, rotatedY, rotatedZ, r.surfaceBitmap.width, r.surfaceBitmap.height,
+                currentRun.pixels, currentRun.flags);
+  const LineQueue::Room room = r.surfaceLines.Reserve(r.surfaceBitmap, r.lineWhite, currentRun.strokes);
   size_t queued = 0;
   uint64_t drawn = 0;
-  for (size_t i = 0; i < run.strokes; ++i) {
-    const uint16_t a = run.ends[i][0], b = run.ends[i][1];
-    const int32_t both = run.flags[a] & run.flags[b];
-    room.from[queued] = run.pixels[a];
-    room.to[queued] = run.pixels[b];
+  for (size_t i = 0; i < currentRun.strokes; ++i) {
+    const uint16_t a = currentRun.ends[i][0], b = currentRun.ends[i][1];
+    const int32_t both = currentRun.flags[a] & currentRun.flags[b];
+    room.from[queued] = currentRun.pixels[a];
+    room.to[queued] = currentRun.pixels[b];
     queued += size_t(both == kOnPixel);
     drawn += uint32_t(both) >> 4;
   }
   r.surfaceLines.Commit(queued);
   r.surfaceVersion += drawn;
-  run.points = run.strokes = run.glyphs = 0;
+  currentRun.points = currentRun.strokes = currentRun.glyphs = 0;
 }
 
 // Projected coordinates as ProjectPoint gives them: x of (xs[0], zs[0]) and (xs[1], zs[1]), y of
@@ -554,7 +554,7 @@ void DrawStringTogether(const char* text) {
     const GlyphShape& shape = glyphShapes[code];
     if (shape.segments == entry.segments && shape.floatCount == entry.floatCount && shape.segments != nullptr) {
       if (shape.segmentCount > 0) {
-        if (run.points + shape.pointCount + 3 > kRunPoints || run.strokes + shape.segmentCount > kRunStrokes)
+        if (currentRun.points + shape.pointCount + 3 > kRunPoints || currentRun.strokes + shape.segmentCount > kRunStrokes)
           DrawRun();
         AddToRun(code, x, y, z);
       }
@@ -586,7 +586,7 @@ void ForgetTextCaches() {
   rotatedGeneration = 0;
   allRotatedStamp = 0;
   unsettledGlyphs = 0;
-  run.points = run.strokes = run.glyphs = 0;
+  currentRun.points = currentRun.strokes = currentRun.glyphs = 0;
 }
 
 void BuildStrokeFont() {
