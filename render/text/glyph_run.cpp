@@ -6,27 +6,9 @@
 #include "render/shortcuts.h"
 #include "render/simd.h"
 
-#ifdef __wasm_simd128__
-#include <wasm_simd128.h>
-#endif
-
-void ProjectGlyphsWide(const RunGlyph* glyphs, size_t count, const float* rotatedX, const float* rotatedY,
-                       const float* rotatedZ, int32_t width, int32_t height, PixelPoint* pixels, int32_t* flags);
-
 namespace {
 
 #ifdef GLYPHORAMA_SSE2
-
-// Truncation toward zero; lanes out of the 32-bit range are marked by the caller, whatever they
-// hold. WebAssembly's own conversion saturates where x86's gives INT32_MIN; Emscripten's SSE2
-// header reproduces x86's a lane at a time.
-inline __m128i Truncate(__m128 v) {
-#ifdef __wasm_simd128__
-  return wasm_i32x4_trunc_sat_f32x4((v128_t)v);
-#else
-  return _mm_cvttps_epi32(v);
-#endif
-}
 
 struct FourLanes {
   __m128 midX, midY, unit, depth, one, low, high;
@@ -58,7 +40,7 @@ struct FourLanes {
     // v >= -2^31 and v < 2^31 on both, false for NaN: TruncToPixel's pixel.
     const __m128 inRange = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, low), _mm_cmplt_ps(x, high)),
                                       _mm_and_ps(_mm_cmpge_ps(y, low), _mm_cmplt_ps(y, high)));
-    const __m128i ix = Truncate(x), iy = Truncate(y);
+    const __m128i ix = TruncateInRange(x), iy = TruncateInRange(y);  // lanes out of range are marked
     _mm_store_si128(reinterpret_cast<__m128i*>(pixels), _mm_unpacklo_epi32(ix, iy));
     _mm_store_si128(reinterpret_cast<__m128i*>(pixels + 2), _mm_unpackhi_epi32(ix, iy));
     const __m128i edges = _mm_or_si128(

@@ -33,3 +33,6 @@ constexpr size_t kRunSlack = 16;
 // height bitmap. Eight lanes at a time where the switch `wideVectors` is on, four otherwise.
 void ProjectGlyphs(const RunGlyph* glyphs, size_t count, const float* rotatedX, const float* rotatedY,
                    const float* rotatedZ, int32_t width, int32_t height, PixelPoint* pixels, int32_t* flags);
+// ProjectGlyphs eight lanes wide (glyph_run_avx2.cpp), for processors with AVX2.
+void ProjectGlyphsWide(const RunGlyph* glyphs, size_t count, const float* rotatedX, const float* rotatedY,
+                       const float* rotatedZ, int32_t width, int32_t height, PixelPoint* pixels, int32_t* flags);

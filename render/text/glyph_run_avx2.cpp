@@ -10,9 +10,6 @@
 #include <immintrin.h>
 #endif
 
-void ProjectGlyphsWide(const RunGlyph* glyphs, size_t count, const float* rotatedX, const float* rotatedY,
-                       const float* rotatedZ, int32_t width, int32_t height, PixelPoint* pixels, int32_t* flags);
-
 #ifdef GLYPHORAMA_AVX2
 
 namespace {
