@@ -296,7 +296,7 @@ void HandOverSaves() {
 // them); its recording waits outside the program's memory.
 class PageRecordingStore : public RecordingStore {
  public:
-  void Keep(const std::vector<uint8_t>& block) override { web_keep_block(block.data(), block.size()); }
+  void Keep(const uint8_t* bytes, size_t size) override { web_keep_block(bytes, size); }
   bool Take(std::vector<uint8_t>* block) override {
     const int32_t size = web_block_size();
     if (size < 0) return false;
@@ -426,6 +426,11 @@ EMSCRIPTEN_KEEPALIVE void WebResized(int32_t width, int32_t height) {
 uint32_t PlatformTickCount() { return turnClock.Now(); }
 
 void PlatformSpin() {
+  // A spin while a key is handled is a step of a save (the slides spin between turns): the
+  // browser runs what waits, input goes to the queue for the turns after the save, and the
+  // program's clock stands still within the save's turn, as on the desktop, where the turn after
+  // a save sees the time it took.
+  if (web.handlingKey) return web_wait(0, 0);
   web_wait(1, 0);
   turnClock.Spun(SystemTickCount());
 }
