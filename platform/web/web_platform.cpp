@@ -283,13 +283,17 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
 // Hands every file that Ctrl+S wrote to the user as a download and removes it from the page. The
 // bytes go from the page's file system to the download without passing the program's memory,
 // which would stay as large as the biggest save (a WebAssembly memory never shrinks).
-void HandOverSaves() {
+// Whether it handed one over.
+bool HandOverSaves() {
   std::error_code error;
+  bool handed = false;
   for (const auto& entry : std::filesystem::directory_iterator(kSaveDirectory, error)) {
     const std::filesystem::path path = entry.path();
     if (!entry.is_regular_file(error) || path.extension() == ".part") continue;
     web_download_file(path.c_str(), path.filename().c_str());
+    handed = true;
   }
+  return handed;
 }
 
 // A save's frame is recorded as it is drawn and written in steps (the page answers between
@@ -501,7 +505,9 @@ void PlatformDispatchMessage(const PlatformMessage& m) {
   web.keyPresentShown = false;
   WindowProc(m.window, m.message, m.wParam, m.lParam);
   web.handlingKey = false;
-  if (key) HandOverSaves();
+  // The browser starts the download before the turns after a save (the frames it held up among
+  // them) run.
+  if (key && HandOverSaves()) web_wait(0, 0);
 }
 
 intptr_t PlatformDefaultWindowProc(PlatformWindow* window, uint32_t message, uintptr_t, intptr_t) {
