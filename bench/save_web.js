@@ -1,6 +1,7 @@
 // A heavy save in the page, in Debian's chromium, headless: the annotate piece after a paste of
 // CHARS characters, then Ctrl+S. Reports the time from the key to the download, the longest task
-// of the page meanwhile (the page answers nothing during a task), the export's size, and the
+// of the page meanwhile (the page answers nothing during a task) and in the two seconds after
+// it (the frames the save held up, made up one a turn), the export's size, and the
 // WebAssembly memory before the paste, before the save and after it.
 // Usage: node bench/save_web.js PAGE_DIR [WIDTHxHEIGHT] [CHARS]
 //   (playwright-core from tests/platform/web: scripts/setup installs it)
@@ -47,6 +48,7 @@ const [width, height] = size.split('x').map(Number);
     await page.keyboard.press('Control+KeyS');
     const file = await download;
     const ms = Date.now() - started;
+    const downloaded = await page.evaluate(() => performance.now());
     if (cdp) {
       // SAVE_PROFILE=1: the functions that took the most time of the save, by their own time.
       const { profile } = await cdp.send('Profiler.stop');
@@ -63,9 +65,12 @@ const [width, height] = size.split('x').map(Number);
     const after = await memory();
     const tasks = await page.evaluate((from) => window.longTasks.filter(([t]) => t >= from - 50).map(([t, d]) => [Math.round(t - from), Math.round(d)]), start);
     if (process.env.SAVE_PROFILE) console.log(`long tasks (start after the key, ms): ${JSON.stringify(tasks)}`);
-    const longest = Math.max(0, ...tasks.map(([, d]) => d));
+    // The tasks that began before the download, and those after it (the frames the save held up).
+    const longest = (list) => Math.max(0, ...list.map(([, d]) => d)).toFixed(0);
+    const until = downloaded - start;
     console.log(`${size}, ${chars} characters: the save ${ms} ms from the key to the download, ` +
-                `${(fs.statSync(saved).size / 1048576).toFixed(1)} MB; the longest task ${longest.toFixed(0)} ms; ` +
+                `${(fs.statSync(saved).size / 1048576).toFixed(1)} MB; the longest task ${longest(tasks.filter(([t]) => t < until))} ms ` +
+                `(after the download: ${longest(tasks.filter(([t]) => t >= until))} ms); ` +
                 `memory ${atStart} MB at the start, ${beforeSave} MB before the save, ${after} MB after`);
   } finally {
     await context.close();

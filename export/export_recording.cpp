@@ -1,11 +1,13 @@
 #include "export/export_recording.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr size_t kBlockBytes = 256 * 1024;
-enum Tag : uint8_t { kBegin = 'u', kEnd = 'U', kLine = 'L', kPolygon = 'P' };
+// A line, its two points' x and y; a line that starts where the line before it ended, its end.
+enum Tag : uint8_t { kBegin = 'u', kEnd = 'U', kLine = 'L', kContinued = 'C', kPolygon = 'P' };
 
 template <typename T>
 T Read(const std::vector<uint8_t>& block, size_t& at) {
@@ -15,7 +17,11 @@ T Read(const std::vector<uint8_t>& block, size_t& at) {
   return value;
 }
 
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 }  // namespace
+
+void ExportRecording::MemoryStore::Keep(const uint8_t* bytes, size_t size) { blocks_.emplace_back(bytes, bytes + size); }
 
 bool ExportRecording::MemoryStore::Take(std::vector<uint8_t>* block) {
   if (blocks_.empty()) return false;
@@ -26,39 +32,46 @@ bool ExportRecording::MemoryStore::Take(std::vector<uint8_t>* block) {
 
 ExportRecording::ExportRecording(RecordingStore* store) : store_(store ? store : &memory_) {}
 
-void ExportRecording::Put(const void* bytes, size_t size) {
-  const auto* p = static_cast<const uint8_t*>(bytes);
-  block_.insert(block_.end(), p, p + size);
+uint8_t* ExportRecording::Room(size_t size) {
+  if (used_ + size > block_.size()) block_.resize(std::max(used_ + size, kBlockBytes + 64));
+  uint8_t* room = block_.data() + used_;
+  used_ += size;
+  return room;
 }
 
 void ExportRecording::EndRecord() {
-  if (block_.size() < kBlockBytes) return;
-  store_->Keep(block_);
-  block_.clear();
+  if (used_ < kBlockBytes) return;
+  store_->Keep(block_.data(), used_);
+  used_ = 0;
 }
 
 void ExportRecording::BeginGroup() {
-  block_.push_back(kBegin);
+  *Room(1) = kBegin;
   EndRecord();
 }
 
 void ExportRecording::EndGroup() {
-  block_.push_back(kEnd);
+  *Room(1) = kEnd;
   EndRecord();
 }
 
 void ExportRecording::Line(const Point3& start, const Point3& end) {
-  block_.push_back(kLine);
-  Put(&start, sizeof start);
-  Put(&end, sizeof end);
+  const float points[4] = {start.x, start.y, end.x, end.y};
+  const bool continued = lastLine_ && SameBits(start.x, lastX_) && SameBits(start.y, lastY_);
+  const size_t floats = continued ? 2 : 4;
+  uint8_t* room = Room(1 + floats * sizeof(float));
+  room[0] = continued ? kContinued : kLine;
+  std::memcpy(room + 1, points + 4 - floats, floats * sizeof(float));
+  lastX_ = end.x, lastY_ = end.y, lastLine_ = true;
   EndRecord();
 }
 
 void ExportRecording::Polygon(const PixelPoint* vertices, size_t count) {
-  block_.push_back(kPolygon);
   const auto n = uint64_t(count);
-  Put(&n, sizeof n);
-  Put(vertices, count * sizeof *vertices);
+  uint8_t* room = Room(1 + sizeof n + count * sizeof *vertices);
+  room[0] = kPolygon;
+  std::memcpy(room + 1, &n, sizeof n);
+  if (count > 0) std::memcpy(room + 1 + sizeof n, vertices, count * sizeof *vertices);
   EndRecord();
 }
 
@@ -66,8 +79,9 @@ bool ExportRecording::WriteTo(ExportSink& sink, size_t records) {
   if (!writing_) {
     // The last block, not full, goes after the full ones.
     writing_ = true;
-    if (!block_.empty()) store_->Keep(block_);
+    if (used_ > 0) store_->Keep(block_.data(), used_);
     std::vector<uint8_t>().swap(block_);
+    used_ = 0;
   }
   for (; records > 0; --records) {
     if (read_ == reading_.size()) {
@@ -83,15 +97,25 @@ bool ExportRecording::WriteTo(ExportSink& sink, size_t records) {
         sink.EndGroup();
         break;
       case kLine: {
-        const auto start = Read<Point3>(reading_, read_);
-        const auto end = Read<Point3>(reading_, read_);
-        sink.Line(start, end);
+        Point3 start = {0, 0, 0};
+        start.x = Read<float>(reading_, read_);
+        start.y = Read<float>(reading_, read_);
+        end_.x = Read<float>(reading_, read_);
+        end_.y = Read<float>(reading_, read_);
+        sink.Line(start, end_);
+        break;
+      }
+      case kContinued: {
+        const Point3 start = end_;
+        end_.x = Read<float>(reading_, read_);
+        end_.y = Read<float>(reading_, read_);
+        sink.Line(start, end_);
         break;
       }
       default: {
         const auto count = size_t(Read<uint64_t>(reading_, read_));
         vertices_.resize(count);
-        std::memcpy(vertices_.data(), reading_.data() + read_, count * sizeof(PixelPoint));
+        if (count > 0) std::memcpy(vertices_.data(), reading_.data() + read_, count * sizeof(PixelPoint));
         read_ += count * sizeof(PixelPoint);
         sink.Polygon(vertices_.data(), count);
         break;

@@ -1,9 +1,11 @@
 // The words of a drawing kept compactly while it is drawn, to be written afterwards in steps of
-// any size: the same calls, with the same numbers, reach the sink they are written to. The page
+// any size: the same calls, with the same numbers, reach the sink they are written to, except
+// that a line's points come back without their depth (z 0), which no word shows. The page
 // records the frame of a save so that writing its file never holds up the browser for long.
 //
 // The recording is a run of blocks, each some hundreds of KB of whole records (a push, a pop, a
-// line's two points, a polygon's pixels). Full blocks go to a store: by default kept in memory; a
+// line's two points, or its end alone when it starts where the line before it ended, as a
+// glyph's strokes mostly do; a polygon's pixels). Full blocks go to a store: by default kept in memory; a
 // store may keep them elsewhere (the page keeps them outside the program's memory, which would
 // otherwise stay as large as the biggest save).
 #pragma once
@@ -18,8 +20,8 @@
 class RecordingStore {
  public:
   virtual ~RecordingStore() = default;
-  // Keeps a full block after those kept before.
-  virtual void Keep(const std::vector<uint8_t>& block) = 0;
+  // Keeps a full block, `size` bytes at `bytes`, after those kept before.
+  virtual void Keep(const uint8_t* bytes, size_t size) = 0;
   // The oldest block not yet taken; false when none is left.
   virtual bool Take(std::vector<uint8_t>* block) = 0;
 };
@@ -40,21 +42,26 @@ class ExportRecording : public ExportSink {
  private:
   class MemoryStore : public RecordingStore {
    public:
-    void Keep(const std::vector<uint8_t>& block) override { blocks_.push_back(block); }
+    void Keep(const uint8_t* bytes, size_t size) override;
     bool Take(std::vector<uint8_t>* block) override;
 
    private:
     std::deque<std::vector<uint8_t>> blocks_;
   };
 
-  void Put(const void* bytes, size_t size);
+  // Room for a record of `size` bytes at the end of the block being recorded.
+  uint8_t* Room(size_t size);
   void EndRecord();
 
   MemoryStore memory_;
   RecordingStore* store_;
-  std::vector<uint8_t> block_;    // being recorded
+  std::vector<uint8_t> block_;    // being recorded: its first `used_` bytes
+  size_t used_ = 0;
+  float lastX_ = 0, lastY_ = 0;   // where the last line recorded ended
+  bool lastLine_ = false;         // a line was recorded
   bool writing_ = false;          // the recording is being written: no more records
   std::vector<uint8_t> reading_;  // the block being written
   size_t read_ = 0;               // its bytes written
+  Point3 end_ = {0, 0, 0};        // where the last line written ended
   std::vector<PixelPoint> vertices_;
 };

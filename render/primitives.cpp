@@ -65,6 +65,15 @@ bool TruncToPixels(const float* xs, const float* ys, size_t count, PixelPoint* p
 #endif
 }
 
+// The segments between projected points, handed to the export's sink in order.
+void ExportLines(const float* px, const float* py, const float* pz, const uint8_t (*ends)[2], size_t segmentCount) {
+  ExportSink& sink = *renderer.exportSink;
+  for (size_t i = 0; i < segmentCount; ++i) {
+    const uint8_t a = ends[i][0], b = ends[i][1];
+    sink.Line({px[a], py[a], pz[a]}, {px[b], py[b], pz[b]});
+  }
+}
+
 }  // namespace
 
 bool Exporting() { return renderer.exportSink != nullptr; }
@@ -143,15 +152,24 @@ void DrawSegments(const float* floats, int32_t floatCount) {
   if (grouped) PopTransform();
 }
 
+void ExportSharedPointSegments(const float* xs, const float* ys, const float* zs, size_t pointCount,
+                               const uint8_t (*ends)[2], size_t segmentCount) {
+  if (segmentCount == 0 || !renderer.exportSink) return;
+  alignas(16) float px[kMaxSharedPoints], py[kMaxSharedPoints], pz[kMaxSharedPoints];
+  TransformProjectPoints(xs, ys, zs, pointCount, px, py, pz);
+  ExportLines(px, py, pz, ends, segmentCount);
+}
+
 void DrawSharedPointSegments(const float* xs, const float* ys, const float* zs, size_t pointCount,
                              const uint8_t (*ends)[2], size_t segmentCount) {
   if (segmentCount == 0) return;
   alignas(16) float px[kMaxSharedPoints], py[kMaxSharedPoints], pz[kMaxSharedPoints];
   TransformProjectPoints(xs, ys, zs, pointCount, px, py, pz);
+  RenderState& r = renderer;
+  if (r.exportSink) ExportLines(px, py, pz, ends, segmentCount);
   // Each point's pixel, and whether it has one (TruncToPixel on both coordinates).
   alignas(16) PixelPoint pixel[kMaxSharedPoints];
   alignas(16) int32_t hasPixel[kMaxSharedPoints];
-  RenderState& r = renderer;
   float extent;
   const bool beyondAnEdge =
       TruncToPixels(px, py, pointCount, pixel, hasPixel, r.surfaceBitmap.width, r.surfaceBitmap.height, extent);

@@ -23,15 +23,19 @@ void DrawQuadOutline(float x1, float y1, float z1, float x2, float y2, float z2)
 // (floatCount + 5) / 6 segments of six floats each: x1, y1, z1, x2, y2, z2.
 void DrawSegments(const float* floats, int32_t floatCount);
 
-// Segments between shared points, for the shortcut of DrawSegments when not exporting: the
-// local points in three arrays (pointCount of them, at most kMaxSharedPoints, each array padded
-// with any floats to a multiple of four) and segment i (of at most kMaxSharedPoints) from point
-// ends[i][0] to ends[i][1]. The pixels and the surface's version come out as DrawLine on each
-// segment in turn would leave them; every point is transformed once, however many segments
-// share it.
+// Segments between shared points, for the shortcut of DrawSegments: the local points in three
+// arrays (pointCount of them, at most kMaxSharedPoints, each array padded with any floats to a
+// multiple of four) and segment i (of at most kMaxSharedPoints) from point ends[i][0] to
+// ends[i][1]. The pixels, the surface's version and the lines handed to the export's sink come
+// out as DrawLine on each segment in turn would leave them; every point is transformed once,
+// however many segments share it. (DrawSegments's group around them is the caller's.)
 constexpr size_t kMaxSharedPoints = 256;
 void DrawSharedPointSegments(const float* xs, const float* ys, const float* zs, size_t pointCount,
                              const uint8_t (*ends)[2], size_t segmentCount);
+// The lines of DrawSharedPointSegments handed to the export's sink alone, nothing drawn: for a
+// glyph known to set no pixel.
+void ExportSharedPointSegments(const float* xs, const float* ys, const float* zs, size_t pointCount,
+                               const uint8_t (*ends)[2], size_t segmentCount);
 
 // A projected coordinate as a pixel: truncated toward zero. Like the processor's own
 // conversion, a value with no 32-bit integer gives INT32_MIN and `valid` false.

@@ -1,5 +1,6 @@
 #include "shell/saving.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -12,8 +13,9 @@ namespace {
 
 SaveSettings settings;
 int failedSaves = 0;
-// A step of a save written in steps: records, a few hundred at a time, for this long.
-constexpr uint32_t kStepMs = 40;
+// A step of a save written in steps: records, a few hundred at a time, for this long. The step
+// is timed by the system's clock: the tick count holds still within a turn.
+constexpr auto kStep = std::chrono::milliseconds(40);
 constexpr size_t kRecordsPerCheck = 256;
 
 void Saved(const std::string& path) {
@@ -41,8 +43,8 @@ ExportOutcome ExportIllustrator(uint32_t tickCount, const std::string& directory
     FrameTick();
     SetExportSink(nullptr);
     for (bool more = true; more;) {
-      const uint32_t start = PlatformTickCount();
-      while ((more = recording.WriteTo(file, kRecordsPerCheck)) && PlatformTickCount() - start < kStepMs) {}
+      const auto start = std::chrono::steady_clock::now();
+      while ((more = recording.WriteTo(file, kRecordsPerCheck)) && std::chrono::steady_clock::now() - start < kStep) {}
       if (more) PlatformSpin();
     }
     file.Begin();  // for the border

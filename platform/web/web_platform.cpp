@@ -283,20 +283,24 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
 // Hands every file that Ctrl+S wrote to the user as a download and removes it from the page. The
 // bytes go from the page's file system to the download without passing the program's memory,
 // which would stay as large as the biggest save (a WebAssembly memory never shrinks).
-void HandOverSaves() {
+// Whether it handed one over.
+bool HandOverSaves() {
   std::error_code error;
+  bool handed = false;
   for (const auto& entry : std::filesystem::directory_iterator(kSaveDirectory, error)) {
     const std::filesystem::path path = entry.path();
     if (!entry.is_regular_file(error) || path.extension() == ".part") continue;
     web_download_file(path.c_str(), path.filename().c_str());
+    handed = true;
   }
+  return handed;
 }
 
 // A save's frame is recorded as it is drawn and written in steps (the page answers between
 // them); its recording waits outside the program's memory.
 class PageRecordingStore : public RecordingStore {
  public:
-  void Keep(const std::vector<uint8_t>& block) override { web_keep_block(block.data(), block.size()); }
+  void Keep(const uint8_t* bytes, size_t size) override { web_keep_block(bytes, size); }
   bool Take(std::vector<uint8_t>* block) override {
     const int32_t size = web_block_size();
     if (size < 0) return false;
@@ -426,6 +430,11 @@ EMSCRIPTEN_KEEPALIVE void WebResized(int32_t width, int32_t height) {
 uint32_t PlatformTickCount() { return turnClock.Now(); }
 
 void PlatformSpin() {
+  // A spin while a key is handled is a step of a save (the slides spin between turns): the
+  // browser runs what waits, input goes to the queue for the turns after the save, and the
+  // program's clock stands still within the save's turn, as on the desktop, where the turn after
+  // a save sees the time it took.
+  if (web.handlingKey) return web_wait(0, 0);
   web_wait(1, 0);
   turnClock.Spun(SystemTickCount());
 }
@@ -496,7 +505,9 @@ void PlatformDispatchMessage(const PlatformMessage& m) {
   web.keyPresentShown = false;
   WindowProc(m.window, m.message, m.wParam, m.lParam);
   web.handlingKey = false;
-  if (key) HandOverSaves();
+  // The browser starts the download before the turns after a save (the frames it held up among
+  // them) run.
+  if (key && HandOverSaves()) web_wait(0, 0);
 }
 
 intptr_t PlatformDefaultWindowProc(PlatformWindow* window, uint32_t message, uintptr_t, intptr_t) {

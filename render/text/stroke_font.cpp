@@ -616,10 +616,20 @@ void BuildStrokeFont() {
 void DrawGlyph(int32_t code) {
   const GlyphEntry& entry = glyphTable[uint8_t(code)];
   const GlyphShape& shape = glyphShapes[uint8_t(code)];
-  // The shortcut when not exporting (an export writes every stroke in its own words), for a
-  // glyph whose entry is still the one its shape was built from.
-  if (ShortcutsOn() && !Exporting() && shape.segments == entry.segments && shape.floatCount == entry.floatCount &&
+  // The shortcut, for a glyph whose entry is still the one its shape was built from. An export
+  // writes every stroke, in the group DrawSegments gives a glyph, of a glyph settled too.
+  if (ShortcutsOn() && shape.segments == entry.segments && shape.floatCount == entry.floatCount &&
       shape.segments != nullptr) {
+    const float *xs = shapeX + shape.firstPoint, *ys = shapeY + shape.firstPoint, *zs = shapeZ + shape.firstPoint;
+    if (Exporting()) {
+      PushTransform();
+      if (GlyphWorthSettling() && GlyphSettledByItsBox(shape))
+        ExportSharedPointSegments(xs, ys, zs, shape.pointCount, shapeEnds + shape.firstEnd, shape.segmentCount);
+      else
+        DrawSharedPointSegments(xs, ys, zs, shape.pointCount, shapeEnds + shape.firstEnd, shape.segmentCount);
+      PopTransform();
+      return;
+    }
     if (GlyphWorthSettling() && GlyphSettledByItsBox(shape)) return;
     GlyphPlace* place = GlyphPlacesRest(renderer.paintEpoch) ? nullptr : GlyphPlaceNow(&shape);
     if (place && GlyphPlaceHolds(*place, &shape)) {
@@ -627,8 +637,7 @@ void DrawGlyph(int32_t code) {
       return;
     }
     const uint64_t version = renderer.surfaceVersion;
-    DrawSharedPointSegments(shapeX + shape.firstPoint, shapeY + shape.firstPoint, shapeZ + shape.firstPoint,
-                            shape.pointCount, shapeEnds + shape.firstEnd, shape.segmentCount);
+    DrawSharedPointSegments(xs, ys, zs, shape.pointCount, shapeEnds + shape.firstEnd, shape.segmentCount);
     if (place) KeepGlyphPlace(*place, &shape, uint32_t(renderer.surfaceVersion - version));
     return;
   }

@@ -354,6 +354,9 @@ class ManyShapes : public Piece {
       DrawLine(0.001f * float(i % 97), -0.2f, float(i % 5), 0.3f, 1e-7f * float(i), -40.0f);
       if (i % 7 == 0) DrawQuadFilled(-0.1f, -0.1f, 0, 0.05f * float(i % 3), 0.1f, 0);
       if (i % 11 == 0) DrawLine(0, 0, -900.0f, 1e30f, 0, 0);  // a point with no pixel
+      // Strokes and sides that start where the one before ended, in groups and alone.
+      if (i % 13 == 0) DrawString("Kept, 7!");
+      if (i % 17 == 0) DrawQuadOutline(-0.2f, -0.1f, float(i % 4), 0.1f, 0.2f, 0);
       PopTransform();
     }
   }
@@ -362,8 +365,8 @@ class ManyShapes : public Piece {
 // Where the page keeps a recording's blocks: here, in memory, counted.
 class CountingStore : public RecordingStore {
  public:
-  void Keep(const std::vector<uint8_t>& block) override {
-    blocks.push_back(block);
+  void Keep(const uint8_t* bytes, size_t size) override {
+    blocks.emplace_back(bytes, bytes + size);
     ++kept;
   }
   bool Take(std::vector<uint8_t>* block) override {

@@ -170,6 +170,7 @@ test('Escape ends the program and the page says so; a key starts it again', asyn
 
 require('./performance_test.js')({
   Until, Type, Save, Glyphs, work, replayCommand, consoleErrors,
+  Download: (page, action) => support.Download(page, work, action),
   context: () => context,
   url: () => url,
   deviceSize: () => ({ width: kViewport.width * kScale, height: kViewport.height * kScale }),

@@ -3,6 +3,9 @@
 //     replay tool given the link's text makes the export the session's Ctrl+S made, byte for byte;
 //   - the link opened in a new page plays the performance at its own size: the Ctrl+S in it
 //     hands over the same bytes; after a play the program is the user's;
+//   - a heavy save (the annotate piece full, 65,536 characters pasted), written in steps while
+//     the page answers, hands over the bytes the replay tool makes of the session's script; keys
+//     typed during the save reach the piece after it, in order;
 //   - a stranger's link or file that is damaged, cut, a decompression bomb, a year of waits,
 //     10 MB or 100 KB of paste, a line the parser refuses, or a file too big, is refused in one
 //     line on the page before anything plays, and a key then starts the program as usual. How
@@ -29,7 +32,7 @@ module.exports = function PerformanceTests(harness) {
     const out = path.join(harness.work, `link-replay-${Date.now()}`);
     const command = harness.replayCommand;
     execFileSync(command[0], [...command.slice(1), '--size', `${width}x${height}`, '--out', out, text]);
-    return fs.readdirSync(out).filter((name) => name.endsWith('.ai')).map((name) => fs.readFileSync(path.join(out, name)));
+    return fs.readdirSync(out).filter((name) => name.endsWith('.ai')).sort().map((name) => fs.readFileSync(path.join(out, name)));
   }
 
   async function NewPage(address) {
@@ -96,6 +99,40 @@ module.exports = function PerformanceTests(harness) {
     await viewer.waitForTimeout(1500);
     assert.ok(await Running(viewer), 'the program goes on after the play');
     await viewer.close();
+  });
+
+  test('a heavy save hands over the replay tool\'s bytes; keys typed meanwhile come after it, in order', async () => {
+    const page = await NewPage(harness.url());
+    await Until('the program start', () => Running(page));
+    await page.waitForTimeout(1000);
+    await page.keyboard.press('Digit2');
+    await page.waitForTimeout(1500);
+    await page.evaluate(() => {
+      // 64 characters ending in a space: the text ends in one, which the Backspace takes.
+      return navigator.clipboard.writeText('Glyphorama types letters that turn and curl! Why? Words, again. '.repeat(1024));
+    });
+    await page.keyboard.press('Control+KeyV');
+    await page.waitForTimeout(500);
+    // The keys after Ctrl+S wait in the page's queue while the frame is saved.
+    const heavy = await harness.Download(page, () => page.keyboard.press('Control+KeyS').then(() => page.keyboard.press('Backspace')));
+    const after = await Save(page);
+    await page.waitForTimeout(300);
+    await page.keyboard.press('Escape');
+    await Until('the end screen', () => page.evaluate(() => !document.getElementById('performance-actions').hidden));
+    const script = path.join(work(), 'heavy.replay');
+    const download = page.waitForEvent('download', { timeout: 30000 });
+    await page.click('#download-script');
+    await (await download).saveAs(script);
+    await page.close();
+
+    const { width, height } = harness.deviceSize();
+    const replayed = ReplayLink(script, width, height);
+    assert.strictEqual(replayed.length, 2);
+    assert.ok(heavy.bytes.length > 20 << 20, `${heavy.bytes.length} bytes`);
+    assert.ok(replayed[0].equals(heavy.bytes), 'the replay tool makes the heavy save\'s bytes');
+    assert.ok(replayed[1].equals(after.bytes), 'and the save after it, the Backspace typed during the save in it');
+    // The space taken off the column: its two glyphs.
+    assert.strictEqual(Glyphs(after.bytes).split(' ').length, Glyphs(heavy.bytes).split(' ').length - 2);
   });
 
   test('a stranger\'s link or file beyond what a performance is, is refused in one line before anything plays', async () => {
