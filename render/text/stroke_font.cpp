@@ -108,13 +108,14 @@ constexpr std::array<uint8_t, PackedSize()> Pack() {
 constexpr auto kPackedFont = Pack();
 
 float glyphSegments[SegmentFloats()];
+// The glyph table, built by BuildStrokeFont; read-only outside this file (glyphTable).
+GlyphEntry glyphEntries[256];
 
 // Each glyph as its distinct stroke ends and the strokes between them, for the shortcut of
 // DrawGlyph: strokes share their ends, and a shared end is transformed once. Ends are the same
 // when their three floats have the same bits. Built with the glyph table, from the pool.
 struct GlyphShape {
-  const float* segments;  // the glyph entry this shape was built from
-  int32_t floatCount;
+  bool shared;                      // drawn from its shared points; false: from its entry
   uint16_t firstPoint, pointCount;  // in shapeX/Y/Z; each glyph's points start at a multiple of 4
   uint16_t firstEnd, segmentCount;  // in shapeEnds
   float reach;                      // at least the distance of every point from the glyph's origin
@@ -124,11 +125,12 @@ constexpr size_t kShapePoints = SegmentFloats() / 3 + 4 * 256;  // every end, an
 GlyphShape glyphShapes[256];
 alignas(16) float shapeX[kShapePoints], shapeY[kShapePoints], shapeZ[kShapePoints];
 size_t shapePointTotal = 0;  // the points of every shape, padding included
-uint8_t shapeEnds[SegmentFloats() / 6][2];
+constexpr size_t kShapeStrokes = SegmentFloats() / 6;
+uint8_t shapeEnds[kShapeStrokes][2];
 // The same as 16-bit pairs for DrawString's shortcut, which copies a glyph's strokes sixteen at a
 // time: sixteen are readable from any glyph's first.
 constexpr size_t kCopiedStrokes = 16;
-alignas(16) uint16_t shapeEndPairs[SegmentFloats() / 6 + kCopiedStrokes][2];
+alignas(16) uint16_t shapeEndPairs[kShapeStrokes + kCopiedStrokes][2];
 
 void ForgetRotatedShapes();
 
@@ -137,13 +139,16 @@ bool SameBits(const float* a, const float* b) { return std::memcmp(a, b, 3 * siz
 void BuildGlyphShapes() {
   size_t points = 0, ends = 0;
   for (int code = 0; code < 256; ++code) {
-    const GlyphEntry& entry = glyphTable[code];
+    const GlyphEntry& entry = glyphEntries[code];
     GlyphShape& shape = glyphShapes[code];
-    shape = {entry.segments, entry.floatCount, uint16_t(points), 0, uint16_t(ends), 0, 0};
+    shape = {true, uint16_t(points), 0, uint16_t(ends), 0, 0};
     const int32_t segmentCount = entry.floatCount > 0 ? entry.floatCount / 6 : 0;
+    const size_t paddedMost = (2 * size_t(segmentCount) + 3) & ~size_t(3);
     if (segmentCount * 6 != (entry.floatCount > 0 ? entry.floatCount : 0) ||
-        2 * size_t(segmentCount) > kMaxSharedPoints) {
-      shape.segments = nullptr;  // not whole strokes, or too many: drawn the straightforward way
+        2 * size_t(segmentCount) > kMaxSharedPoints || ends + size_t(segmentCount) > kShapeStrokes ||
+        points + paddedMost > kShapePoints) {
+      // Not whole strokes, too many, or past the room (a test's font): drawn the straightforward way.
+      shape.shared = false;
       continue;
     }
     for (int32_t i = 0; i < segmentCount; ++i) {
@@ -413,8 +418,7 @@ bool StringBeyondAnEdge(const char* text, float x, float y, float z, const float
     }
     const GlyphEntry& entry = glyphTable[code];
     const GlyphShape& shape = glyphShapes[code];
-    const bool shaped =
-        shape.segments == entry.segments && shape.floatCount == entry.floatCount && shape.segments != nullptr;
+    const bool shaped = shape.shared;
     if (!shaped && entry.floatCount > 0) return false;  // drawn from its entry
     strokes += shaped ? shape.segmentCount : 0;
     x = x + turnX[0];
@@ -552,7 +556,7 @@ void DrawStringTogether(const char* text) {
     }
     const GlyphEntry& entry = glyphTable[code];
     const GlyphShape& shape = glyphShapes[code];
-    if (shape.segments == entry.segments && shape.floatCount == entry.floatCount && shape.segments != nullptr) {
+    if (shape.shared) {
       if (shape.segmentCount > 0) {
         if (currentRun.points + shape.pointCount + 3 > kRunPoints || currentRun.strokes + shape.segmentCount > kRunStrokes)
           DrawRun();
@@ -579,7 +583,7 @@ void DrawStringTogether(const char* text) {
 
 const uint8_t* const packedFont = kPackedFont.data();
 const size_t packedFontSize = kPackedFont.size();
-GlyphEntry glyphTable[256];
+const GlyphEntry* const glyphTable = glyphEntries;
 
 void ForgetTextCaches() {
   for (uint32_t& stamp : rotatedStamp) stamp = 0;
@@ -590,12 +594,12 @@ void ForgetTextCaches() {
 }
 
 void BuildStrokeFont() {
-  for (GlyphEntry& entry : glyphTable) entry = {nullptr, 0};
+  for (GlyphEntry& entry : glyphEntries) entry = {nullptr, 0};
   float* pool = glyphSegments;
   const uint8_t* p = packedFont;
   for (;;) {
     uint8_t code = *p++;
-    glyphTable[code].segments = pool;
+    glyphEntries[code].segments = pool;
     if (code == kFontEnd) break;
     while (*p != kGlyphEnd) {
       const auto x1 = int8_t(p[0]), y1 = int8_t(p[1]), x2 = int8_t(p[2]), y2 = int8_t(p[3]);
@@ -606,20 +610,25 @@ void BuildStrokeFont() {
       *pool++ = float(x2) * 0.01f;
       *pool++ = float(y2) * -0.01f;
       *pool++ = 0;
-      glyphTable[code].floatCount += 6;
+      glyphEntries[code].floatCount += 6;
     }
     ++p;
   }
   BuildGlyphShapes();
 }
 
+void DrawGlyphLikeForTests(uint8_t code, uint8_t like) {
+  glyphEntries[code] = glyphEntries[like];
+  BuildGlyphShapes();
+  ++renderer.paintEpoch;  // no glyph queued before is taken for one drawn from the new shapes
+}
+
 void DrawGlyph(int32_t code) {
   const GlyphEntry& entry = glyphTable[uint8_t(code)];
   const GlyphShape& shape = glyphShapes[uint8_t(code)];
-  // The shortcut, for a glyph whose entry is still the one its shape was built from. An export
-  // writes every stroke, in the group DrawSegments gives a glyph, of a glyph settled too.
-  if (ShortcutsOn() && shape.segments == entry.segments && shape.floatCount == entry.floatCount &&
-      shape.segments != nullptr) {
+  // The shortcut, for a glyph with a shape. An export writes every stroke, in the group
+  // DrawSegments gives a glyph, of a glyph settled too.
+  if (ShortcutsOn() && shape.shared) {
     const float *xs = shapeX + shape.firstPoint, *ys = shapeY + shape.firstPoint, *zs = shapeZ + shape.firstPoint;
     if (Exporting()) {
       PushTransform();

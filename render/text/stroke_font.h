@@ -20,9 +20,13 @@ struct GlyphEntry {
 
 extern const uint8_t* const packedFont;
 extern const size_t packedFontSize;
-extern GlyphEntry glyphTable[256];
+// The glyph of each code (256 entries): read-only, built by BuildStrokeFont.
+extern const GlyphEntry* const glyphTable;
 
 void BuildStrokeFont();
+// For tests: `code` draws with the strokes of `like` until the font is built again, every shortcut
+// following (a test checks that they draw what the table says).
+void DrawGlyphLikeForTests(uint8_t code, uint8_t like);
 // Forgets what the text shortcuts keep between strings (turned points, the glyphs left unsettled):
 // only speed depends on it. The renderer's shutdown calls it.
 void ForgetTextCaches();

@@ -829,16 +829,21 @@ TEST_F(RenderShortcutsTest, StringsNearAFullStackDrawTheSameBothWays) {
   }
 }
 
-// A glyph whose entry is no longer the one its shape was built from is drawn from its entry.
-TEST_F(RenderShortcutsTest, AStringWithAChangedGlyphEntryDrawsTheSameBothWays) {
-  const GlyphEntry kept = glyphTable[uint8_t('b')];
-  ExpectEveryWaySame(640, 480, [] {
-    glyphTable[uint8_t('b')] = glyphTable[uint8_t('W')];
-    Scale(0.05f, 0.05f, 0.05f);
-    DrawString("abc\rbWb");
-    return std::string();
-  }, "changed entry");
-  glyphTable[uint8_t('b')] = kept;
+// A glyph made to draw as another (a test's font): every shortcut follows the table, and 'b'
+// then sets the pixels of 'W' at its place.
+TEST_F(RenderShortcutsTest, AGlyphDrawnAsAnotherDrawsTheSameBothWays) {
+  const auto draw = [](const char* text, bool bAsW) {
+    return [text, bAsW] {
+      if (bAsW) DrawGlyphLikeForTests(uint8_t('b'), uint8_t('W'));  // after the start, which builds the font
+      Scale(0.05f, 0.05f, 0.05f);
+      DrawString(text);
+      return std::string();
+    };
+  };
+  ExpectEveryWaySame(640, 480, draw("abc\rbWb", true), "b drawn as W");
+  const Outcome bAsW = RunWay(Way::kMainThread, 640, 480, draw("b", true));
+  ExpectSame(RunWay(Way::kMainThread, 640, 480, draw("W", false)), bAsW, "b drawn as W, alone");
+  BuildStrokeFont();
 }
 
 // ---- the heaviest state of every piece
