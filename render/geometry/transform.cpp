@@ -266,7 +266,7 @@ void TransformProjectPoints(const float* xs, const float* ys, const float* zs, s
 }
 
 void RotatePoints(const float* xs, const float* ys, const float* zs, size_t count, float* outX, float* outY,
-                float* outZ) {
+                  float* outZ) {
 #ifdef GLYPHORAMA_SSE2
   const FourRotations turns;
   for (size_t i = 0; i < count; i += 4) {

@@ -67,7 +67,7 @@ void TransformProjectPoints(const float* xs, const float* ys, const float* zs, s
 // the scalar code's float operations in its order. TransformPoint gives these plus the
 // translation (Translate(x, y, z) moves the translation by the turn of (x, y, z)).
 void RotatePoints(const float* xs, const float* ys, const float* zs, size_t count, float* outX, float* outY,
-                float* outZ);
+                  float* outZ);
 
 // A Rotate call a piece will make: Rotate(degrees, ax, ay, az).
 struct PlannedRotation {
