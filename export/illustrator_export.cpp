@@ -1,10 +1,5 @@
 #include "export/illustrator_export.h"
 
-#include <cstdio>
-
-#include "render/primitives.h"
-#include "render/geometry/transform.h"
-
 namespace {
 
 constexpr char kHeader[] = "%!PS-Adobe-1.0\n%%Creator: Adobe Illustrator\n%%BoundingBox: 0 0 0 0\n%%EndProlog\n";
@@ -14,9 +9,6 @@ constexpr char kTrailer[] = "\n%%PageTrailer\n%%EOF\n";
 // The page's origin on the surface.
 constexpr int32_t kPageLeft = 629;
 constexpr int32_t kPageTop = 224;
-
-// The picture of a 4:3 screen around the centre.
-constexpr float kHalfWidth = 0.666665f;
 
 // 32-bit wrap-around arithmetic for the export's integers, which may come from INT32_MIN.
 int32_t WrapSub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
@@ -28,12 +20,6 @@ void WriteFloatPoint(ExportStream& stream, const Point3& p) {
 }
 
 }  // namespace
-
-std::string ExportFileName(uint32_t tickCount) {
-  char name[32];
-  std::snprintf(name, sizeof name, "glphrm%010i.ai", int(int32_t(tickCount)));
-  return name;
-}
 
 void IllustratorWords::BeginGroup() { stream_.Write(" u "); }
 
@@ -65,13 +51,9 @@ void IllustratorExport::Open(const std::string& path) {
 
 void IllustratorExport::Begin() { SetExportSink(this); }
 
-void IllustratorExport::End() {
-  stream_.Write(kBorderColour);
-  PushTransform();
-  DrawQuadOutline(-kHalfWidth, -0.5f, 0, kHalfWidth, 0.499f, 0);
-  PopTransform();
-  SetExportSink(nullptr);
-}
+void IllustratorExport::Border() { stream_.Write(kBorderColour); }
+
+void IllustratorExport::End() { SetExportSink(nullptr); }
 
 ExportOutcome IllustratorExport::Finish() {
   stream_.Write(kTrailer);
@@ -80,9 +62,4 @@ ExportOutcome IllustratorExport::Finish() {
   ExportOutcome outcome = {path_, ""};
   if (!file_.Commit()) outcome.error = file_.Error();
   return outcome;
-}
-
-void DrawExportFlash() {
-  for (float b = 0.001f; b < 0.02f; b += 0.001f)
-    DrawQuadOutline(b - kHalfWidth, b - 0.5f, 0, kHalfWidth - b, 0.499f - b, 0);
 }

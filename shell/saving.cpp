@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "shell/platform.h"
+#include "render/primitives.h"
 #include "render/surface.h"
+#include "render/geometry/transform.h"
 #include "export/svg_export.h"
 #include "shell/shell.h"
 
@@ -17,6 +19,16 @@ int failedSaves = 0;
 // is timed by the system's clock: the tick count holds still within a turn.
 constexpr auto kStep = std::chrono::milliseconds(40);
 constexpr size_t kRecordsPerCheck = 256;
+
+// The picture of a 4:3 screen around the centre: the border's and the flash's half width.
+constexpr float kHalfWidth = 0.666665f;
+
+// The border that closes a vector file, over the frame on the surface, in a group of its own.
+void DrawExportBorder() {
+  PushTransform();
+  DrawQuadOutline(-kHalfWidth, -0.5f, 0, kHalfWidth, 0.499f, 0);
+  PopTransform();
+}
 
 void Saved(const std::string& path) {
   std::printf("%s\n", path.c_str());
@@ -52,9 +64,22 @@ ExportOutcome ExportIllustrator(uint32_t tickCount, const std::string& directory
     file.Begin();
     FrameTick();
   }
+  file.Border();
+  DrawExportBorder();
   file.End();
   PresentSurface();
   return file.Finish();
+}
+
+std::string ExportFileName(uint32_t tickCount) {
+  char name[32];
+  std::snprintf(name, sizeof name, "glphrm%010i.ai", int(int32_t(tickCount)));
+  return name;
+}
+
+void DrawExportFlash() {
+  for (float b = 0.001f; b < 0.02f; b += 0.001f)
+    DrawQuadOutline(b - kHalfWidth, b - 0.5f, 0, kHalfWidth - b, 0.499f - b, 0);
 }
 
 void SetSaveSettings(const SaveSettings& newSettings) {

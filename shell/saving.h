@@ -25,6 +25,12 @@ struct SaveSettings {
 // written, the border drawn and written and shown. The drawing happens whether or not the file
 // can be written.
 ExportOutcome ExportIllustrator(uint32_t tickCount, const std::string& directory);
+// The vector file's name for a tick count, "glphrm%010i.ai" of it as a signed 32-bit number:
+// glphrm0001234567.ai or glphrm-000000001.ai.
+std::string ExportFileName(uint32_t tickCount);
+// The thick frame flashed on the screen when an export starts: drawn over the last frame, not
+// written.
+void DrawExportFlash();
 
 // Takes effect for the saves that follow; the count of failed saves starts again at 0.
 void SetSaveSettings(const SaveSettings& settings);

@@ -37,6 +37,7 @@
 #include "render/shortcuts.h"
 #include "render/text/stroke_font.h"
 #include "render/surface.h"
+#include "shell/saving.h"
 #include "shell/shell.h"
 #include "tests/support/test_support.h"
 #include "tests/support/heavy_states.h"
