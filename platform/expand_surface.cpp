@@ -5,16 +5,12 @@
 #include <vector>
 
 #include "render/raster/bitmap.h"
-#include "render/raster/render_thread.h"
+#include "render/raster/second_core.h"
 #include "render/simd.h"
 
-// Large expansions are shared with a second thread, except in the browser's build, which has none.
-#ifndef __EMSCRIPTEN__
-#define GLYPHORAMA_EXPAND_HELPER 1
+// Large expansions are shared with a second thread where threads are built in.
+#ifdef GLYPHORAMA_THREADS
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #endif
@@ -117,7 +113,7 @@ void ExpandRows(const Rows& rows, int32_t first, int32_t end) {
   }
 }
 
-#ifdef GLYPHORAMA_EXPAND_HELPER
+#ifdef GLYPHORAMA_THREADS
 // The rows are handed out in parts of at most this many bytes (and at least 16 parts), taken in
 // turn by whichever thread is free: a helper that gets no core leaves its parts to the caller,
 // who then waits only for the part the helper has begun.
@@ -149,53 +145,36 @@ class Helper {
  public:
   ~Helper() {
     if (!thread_.joinable()) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      quit_ = true;
-    }
-    wake_.notify_one();
+    quit_.store(true);
+    helperWaits_.Wake();
     thread_.join();
   }
 
   void Share(SharedRows& shared) {
-    if (alone_ > 0 || !Started()) {
-      alone_ = std::max(alone_ - 1, 0);
+    if (!backOff_.Ready() || !Started()) {
+      backOff_.DidOneAlone();
       shared.Run();
       return;
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      open_ = &shared;
-      helped_ = 0;
-    }
-    wake_.notify_one();
+    helped_.store(0, std::memory_order_relaxed);
+    open_.store(&shared);
+    helperWaits_.Wake();
     shared.Run();
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      open_ = nullptr;  // the helper takes no part from here on
-    }
+    // Closed: the helper takes no part from here on. Had it taken the expansion, it said so
+    // before, and is waited for.
+    open_.store(nullptr);
     // A running helper finishes its part in well under a millisecond: wait for it awake, and
     // asleep only past that.
-    const auto closed = std::chrono::steady_clock::now();
-    bool waited = false;
-    while (busy_.load(std::memory_order_acquire) && !waited) {
-      for (int i = 0; i < 64; ++i) Pause();
-      waited = std::chrono::steady_clock::now() - closed > kPatience;
-    }
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return !busy_.load(std::memory_order_relaxed); });
-    if (helped_ == 0 || waited) alone_ = kAloneAfterMiss;
+    const bool slept = callerWaits_.Await([&] { return !busy_.load(); }, [] { return true; }, kPatience);
+    if (helped_.load(std::memory_order_relaxed) == 0 || slept)
+      backOff_.Missed();
+    else
+      backOff_.Helped();
   }
 
  private:
   static constexpr std::chrono::microseconds kPatience{500};
-  static constexpr int32_t kAloneAfterMiss = 30;  // about two seconds of frames
-
-  static void Pause() {
-#ifdef GLYPHORAMA_SSE2
-    _mm_pause();
-#endif
-  }
+  static constexpr size_t kAloneAfterMiss = 30;  // about two seconds of frames
 
   bool Started() {
     if (!tried_) {
@@ -211,30 +190,25 @@ class Helper {
   }
 
   void Loop() {
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] { return quit_ || open_ != nullptr; });
-      if (quit_) return;
-      SharedRows* shared = open_;
-      open_ = nullptr;  // taken once
-      busy_.store(true, std::memory_order_relaxed);
-      lock.unlock();
-      const int32_t done = shared->Run();
-      lock.lock();
-      helped_ = done;
-      busy_.store(false, std::memory_order_release);
-      done_.notify_one();
+      // Asleep between frames: an expansion is opened at most once a frame.
+      helperWaits_.Await([&] { return quit_.load() || open_.load() != nullptr; }, [] { return false; });
+      if (quit_.load()) return;
+      // Busy before it takes the expansion, so that a caller that closes it after sees it busy.
+      busy_.store(true);
+      if (SharedRows* shared = open_.exchange(nullptr)) helped_.store(shared->Run(), std::memory_order_relaxed);
+      busy_.store(false);
+      callerWaits_.Wake();
     }
   }
 
   std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  SharedRows* open_ = nullptr;
-  std::atomic<bool> busy_{false};
-  int32_t helped_ = 0;  // parts the helper expanded of the last expansion it took
-  int32_t alone_ = 0;   // expansions left to do alone after a miss
-  bool quit_ = false, tried_ = false;
+  std::atomic<SharedRows*> open_{nullptr};  // the expansion open to the helper, taken once
+  std::atomic<bool> busy_{false}, quit_{false};
+  std::atomic<int32_t> helped_{0};  // parts the helper expanded of the last expansion it took
+  Waiter helperWaits_, callerWaits_;
+  BackOff backOff_{kAloneAfterMiss, kAloneAfterMiss};  // expansions done alone after a miss
+  bool tried_ = false;
 } helper;
 
 void ShareRows(const Rows& rows) {
@@ -257,7 +231,7 @@ void Expand(const Bitmap& surface, const Bitmap* shown, const ExpandTarget& targ
   endRow = std::min({endRow, surface.height, target.height});
   if (firstRow >= endRow) return;
   const Rows rows = {&surface, &target, width, firstRow, endRow, shown};
-#ifdef GLYPHORAMA_EXPAND_HELPER
+#ifdef GLYPHORAMA_THREADS
   if (size_t(width) * 4 * size_t(endRow - firstRow) >= expandShareBytes) {
     ShareRows(rows);
     return;

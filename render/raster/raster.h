@@ -4,7 +4,8 @@
 //   exact_line.h  RasterLine: the line rule, clipped to the bitmap before it steps
 //   line_batch.h  RasterLines: many lines in one colour at once, exactly as RasterLine draws them
 //   line_queue.h  LineQueue: lines held back and drawn together, on a render thread where there
-//                 is a second core (render_thread.h)
+//                 is a second core (render_thread.h; its spin, sleep and back-off in
+//                 second_core.h, which the present's helper shares)
 //   polygon.h     RasterPolygon: the even-odd fill and its outline
 // Every primitive is clipped to the bitmap before it steps: the pixels set are exactly those the
 // unclipped primitive would set inside the bitmap, for any 32-bit coordinates.

@@ -1,53 +1,17 @@
 // RenderThread; see render_thread.h.
 #include "render/raster/render_thread.h"
 
-#include <algorithm>
-#include <cstdlib>
-
-#ifdef __linux__
-#include <sched.h>
-#endif
-
 #include "render/raster/line_batch.h"
 #include "render/simd.h"
 
-#ifndef GLYPHORAMA_RENDER_THREAD
-
-bool SecondThreadUseful() { return false; }
-
-#else
-
-bool SecondThreadUseful() {
-  // GLYPHORAMA_SECOND_THREAD=1 or 0 overrides the processor's answer: the thread tests run the
-  // second thread on a machine of one core too.
-  if (const char* force = std::getenv("GLYPHORAMA_SECOND_THREAD"); force && (*force == '0' || *force == '1'))
-    return *force == '1';
-#ifdef __linux__
-  // The cores this thread may run on, which a launcher or a container may hold to fewer than the
-  // machine has; asked whenever a surface is made.
-  cpu_set_t cores;
-  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return CPU_COUNT(&cores) > 1;
-#endif
-  return std::thread::hardware_concurrency() > 1;
-}
+#ifdef GLYPHORAMA_RENDER_THREAD
 
 namespace {
 
-// How long a waiting thread spins before it sleeps: longer than the main thread usually takes
-// to fill a batch, so that the render thread is rarely woken by a system call.
-constexpr auto kSpin = std::chrono::microseconds(500);
 // A wait this long for a batch being drawn is the render thread without a core: a batch takes
 // tens of microseconds. Shorter waits only mean that it draws slower than this thread works out
 // lines, and drawing is what it is there for.
 constexpr auto kLongWait = std::chrono::milliseconds(1);
-
-void Relax() {
-#ifdef GLYPHORAMA_SSE2
-  _mm_pause();
-#else
-  std::this_thread::yield();
-#endif
-}
 
 }  // namespace
 
@@ -56,39 +20,8 @@ RenderThread::RenderThread() : reviewedAt_(std::chrono::steady_clock::now()), th
 RenderThread::~RenderThread() {
   Wait();
   stop_.store(true);
-  Wake(workerAsleep_);
+  worker_.Wake();
   thread_.join();
-}
-
-template <typename Ready, typename Spin>
-void RenderThread::Await(std::atomic<bool>& asleep, Ready ready, Spin spin) {
-  if (ready()) return;
-  const auto until = std::chrono::steady_clock::now() + kSpin;
-  while (spin()) {
-    for (int i = 0; i < 64; ++i) {
-      if (ready()) return;
-      Relax();
-    }
-    if (std::chrono::steady_clock::now() >= until) break;
-  }
-  // The sleeper says so before it looks again, and the waker looks after it made ready() hold,
-  // every access sequentially consistent: either the sleeper sees ready() or the waker sees it
-  // asleep.
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    asleep.store(true);
-    if (ready()) break;
-    wake_.wait(lock);
-  }
-  asleep.store(false);
-}
-
-void RenderThread::Wake(std::atomic<bool>& asleep) {
-  // One waker calls: the others find the sleeper awake.
-  if (!asleep.exchange(false)) return;
-  // Taken and let go: the sleeper is then inside wait() or has seen ready().
-  { std::lock_guard<std::mutex> lock(mutex_); }
-  wake_.notify_all();
 }
 
 bool RenderThread::DrawOldest() {
@@ -138,7 +71,7 @@ void RenderThread::MainAwait(Done done) {
     // The render thread draws the oldest batch: wait until it is drawn.
     const auto start = std::chrono::steady_clock::now();
     const size_t drawing = drawn_.load();
-    Await(mainAsleep_, [&] { return drawn_.load() != drawing || claimed_.load() == drawing; }, [] { return true; });
+    main_.Await([&] { return drawn_.load() != drawing || claimed_.load() == drawing; });
     const auto waited = std::chrono::steady_clock::now() - start;
     if (waited > kLongWait) waited_ += waited;
   }
@@ -148,12 +81,10 @@ void RenderThread::ReviewWaits() {
   const size_t handed = handed_.load(std::memory_order_relaxed);
   if (handed - handedAtReview_ < kReviewEvery) return;
   const auto now = std::chrono::steady_clock::now();
-  if (waited_ * 10 > now - reviewedAt_ || drewHere_ * 2 > handed - handedAtReview_) {
-    pause_ = nextPause_;
-    nextPause_ = std::min(nextPause_ * 2, kLastPause);
-  } else {
-    nextPause_ = kFirstPause;
-  }
+  if (waited_ * 10 > now - reviewedAt_ || drewHere_ * 2 > handed - handedAtReview_)
+    backOff_.Missed();
+  else
+    backOff_.Helped();
   reviewedAt_ = now;
   handedAtReview_ = handed;
   waited_ = {};
@@ -176,7 +107,7 @@ void RenderThread::HandOver() {
   batch.ahead.store(takes && CanListAhead() ? kMayListAhead : kNotAhead, std::memory_order_relaxed);
   rest_.store(false, std::memory_order_relaxed);
   handed_.fetch_add(1);
-  Wake(workerAsleep_);
+  worker_.Wake();
 }
 
 void RenderThread::Wait() {
@@ -188,12 +119,12 @@ void RenderThread::Wait() {
 
 void RenderThread::Run() {
   for (;;) {
-    Await(workerAsleep_, [&] { return claimed_.load() != handed_.load() || stop_.load(); },
-          [&] { return !rest_.load(std::memory_order_relaxed); });
+    worker_.Await([&] { return claimed_.load() != handed_.load() || stop_.load(); },
+                  [&] { return !rest_.load(std::memory_order_relaxed); });
     // Only when stopped: the main thread may have taken the batch that woke this one.
     if (stop_.load() && claimed_.load() == handed_.load()) return;
     if (DrawOldest())
-      Wake(mainAsleep_);
+      main_.Wake();
     else
       std::this_thread::yield();  // the main thread draws the oldest batch
   }

@@ -6,33 +6,22 @@
 // ahead the lines of those waiting behind the one being drawn (ListAhead). The pixels are those
 // of one thread: one batch at a time, in order, with RasterLines or, listed ahead, RasterListed.
 //
-// Whether there is one is decided here, in one place:
-//   GLYPHORAMA_RENDER_THREAD  defined where the program may start threads: everywhere but the
-//                             WebAssembly build, which is built without them.
-// and SecondThreadUseful() adds the processor: a second thread only pays where a second core is.
+// There is one where threads are built in (GLYPHORAMA_THREADS, second_core.h) and
+// SecondThreadUseful(): a second thread only pays where a second core is.
 #pragma once
 
 #include <cstddef>
 
 #include "render/raster/bitmap.h"
 #include "render/raster/line_batch.h"
+#include "render/raster/second_core.h"
 
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#ifdef GLYPHORAMA_THREADS
 #define GLYPHORAMA_RENDER_THREAD 1
-#endif
-
-#ifdef GLYPHORAMA_RENDER_THREAD
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #endif
-
-// Whether a second thread can be had and would help: threads built in, and more than one core
-// that this thread may run on. Asked for the render thread and for the present's helper. The
-// environment's GLYPHORAMA_SECOND_THREAD, 1 or 0, overrides it (the thread tests set 1).
-bool SecondThreadUseful();
 
 #ifdef GLYPHORAMA_RENDER_THREAD
 
@@ -84,8 +73,8 @@ class RenderThread {
   // main thread for a while (256 of them, twice as many each time it fails again, at most
   // 65,536), then handed over again to see. The caller draws a batch itself when not, and says so
   // with DrewOneItself.
-  bool WorthHandingOver() const { return pause_ == 0; }
-  void DrewOneItself() { --pause_; }
+  bool WorthHandingOver() const { return backOff_.Ready(); }
+  void DrewOneItself() { backOff_.DidOneAlone(); }
 
  private:
   void Run();
@@ -99,12 +88,6 @@ class RenderThread {
   // those behind the one it draws.
   template <typename Done>
   void MainAwait(Done done);
-  // Returns when ready() holds: first a short spin while spin() holds (the other thread is
-  // usually microseconds away), then asleep until the other thread wakes this one.
-  template <typename Ready, typename Spin>
-  void Await(std::atomic<bool>& asleep, Ready ready, Spin spin);
-  // Wakes a thread that sleeps in Await.
-  void Wake(std::atomic<bool>& asleep);
 
   // Reviews the waiting since the last review, at most once every kReviewEvery batches handed over.
   void ReviewWaits();
@@ -112,10 +95,11 @@ class RenderThread {
   Batch ring_[kRing];
   // The main thread's own: a batch listed ahead, before it is copied into the batch.
   ListedAhead listedHere_;
-  // The main thread's own: batches to draw before handing over again, the next such pause, and
-  // since the last review its time, the batches handed over then, the time spent waiting and the
-  // batches handed over that it drew itself.
-  size_t pause_ = 0, nextPause_ = kFirstPause, drewHere_ = 0;
+  // The main thread's own: batches to draw before handing over again, and since the last review
+  // its time, the batches handed over then, the time spent waiting and the batches handed over
+  // that it drew itself.
+  BackOff backOff_{kFirstPause, kLastPause};
+  size_t drewHere_ = 0;
   std::chrono::steady_clock::time_point reviewedAt_;
   size_t handedAtReview_ = 0;
   std::chrono::steady_clock::duration waited_{};
@@ -128,9 +112,7 @@ class RenderThread {
   // touched): no batch follows soon, and the render thread sleeps at once rather than spin on a
   // core that the present's helper or another program could use.
   std::atomic<bool> rest_{false};
-  std::atomic<bool> mainAsleep_{false}, workerAsleep_{false};
-  std::mutex mutex_;
-  std::condition_variable wake_;
+  Waiter main_, worker_;
   std::thread thread_;
 };
 
