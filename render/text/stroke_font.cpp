@@ -265,31 +265,6 @@ void DrawStringTogether(const char* text) {
   currentRun.Draw(rotatedShapes);
 }
 
-// The pens of the straightforward paths and the export, which move the transform state itself:
-// the stack holds the start of the current line, which a carriage return goes back to.
-struct StackPen {
-  void Advance() { Translate(StrokeFont::kAdvance, 0, 0); }
-  void NextLine() {
-    PopTransform();
-    Translate(0, StrokeFont::kLineStep, 0);
-    PushTransform();
-  }
-};
-// DrawCurvedString's: the frame turns by bendDegrees about z before every move.
-struct BendingStackPen {
-  float bendDegrees;
-  void Advance() {
-    Rotate(bendDegrees, 0, 0, 1);
-    Translate(StrokeFont::kAdvance, 0, 0);
-  }
-  void NextLine() {
-    PopTransform();
-    Rotate(bendDegrees, 0, 0, 1);
-    Translate(0, StrokeFont::kLineStep, 0);
-    PushTransform();
-  }
-};
-
 bool DrawGlyphOf(uint8_t code) {
   DrawGlyph(code);
   return true;

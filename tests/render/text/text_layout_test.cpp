@@ -50,7 +50,7 @@ TEST(TextLayoutTest, EveryCharacterButACarriageReturnIsAGlyphAndAnAdvance) {
 }
 
 // The shortcut places a string's glyphs with the advance and line step turned once; each place
-// must be, bit for bit, the translation that Translate gives along the same layout.
+// must be, bit for bit, the translation that the straightforward path's StackPen gives.
 TEST(TextLayoutTest, TranslationPenPlacesGlyphsAsTranslateDoes) {
   StartRenderer(1024, 768);
   Translate(0.1f, -0.3f, 2.5f);
@@ -68,14 +68,7 @@ TEST(TextLayoutTest, TranslationPenPlacesGlyphsAsTranslateDoes) {
       byPen.insert(byPen.end(), {pen.x, pen.y, pen.z});
       return true;
     });
-    struct StackPen {
-      void Advance() { Translate(StrokeFont::kAdvance, 0, 0); }
-      void NextLine() {
-        PopTransform();
-        Translate(0, StrokeFont::kLineStep, 0);
-        PushTransform();
-      }
-    } stack;
+    StackPen stack;
     PushTransform();
     PushTransform();
     LayOutString(text, stack, [&](uint8_t) {
