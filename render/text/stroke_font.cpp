@@ -265,6 +265,7 @@ void DrawStringTogether(const char* text) {
   currentRun.Draw(rotatedShapes);
 }
 
+// DrawGlyph as a layout's glyph: every one is drawn.
 bool DrawGlyphOf(uint8_t code) {
   DrawGlyph(code);
   return true;
