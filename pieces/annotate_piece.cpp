@@ -138,11 +138,11 @@ void AnnotatePiece::Draw() {
     Rotate(-180, 0, 0, 1);
     DrawGlyph(state.text[i]);
     PopTransform();
-    Translate(0.7f, 0, 0);
+    Translate(StrokeFont::kAdvance, 0, 0);
   }
 
   Rotate(float(20 * state.textLength), 1, 0, 0);
-  DrawCursor(ElapsedMs(), 0, 0, 0, 0.7f, -1, 0);
+  DrawCursor(ElapsedMs(), 0, 0, 0, StrokeFont::kAdvance, -1, 0);
   PopTransform();
 }
 

@@ -27,7 +27,7 @@ void ChainPiece::Draw() {
   Rotate(float(ElapsedMs()) * 0.02f, 2.2f, 1.1f, 1.3f);  // the tumble
   Scale(0.04f, 0.04f, 0.04f);
   TransformScope links;
-  DrawCursor(ElapsedMs(), 0, -1, 0, 0.7f, 0, 0);
+  DrawCursor(ElapsedMs(), 0, -1, 0, StrokeFont::kAdvance, 0, 0);
   // The most recent character first: every earlier one is turned by all the codes after it.
   constexpr int32_t kAhead = int32_t(kMaxPreparedAngles / 2);
   for (int32_t i = state.textLength - 1; i >= 0; --i) {
@@ -39,7 +39,7 @@ void ChainPiece::Draw() {
     } else {
       Rotate(float(int8_t(c)), 0.1f, 0, 0.1f);  // codes above 127 turn the other way
     }
-    Translate(-0.7f, 0, 0);
+    Translate(-StrokeFont::kAdvance, 0, 0);
     DrawGlyph(c);
   }
 }

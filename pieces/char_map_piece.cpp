@@ -15,7 +15,7 @@ void CharMapPiece::Draw() {
   Scale(0.5f, 0.5f, 0.5f);
   PushTransform();
   Scale(0.1f, 0.1f, 1);
-  DrawCursor(ElapsedMs(), state.drawnCursorX, state.drawnCursorY, 0, state.drawnCursorX + 0.7f,
+  DrawCursor(ElapsedMs(), state.drawnCursorX, state.drawnCursorY, 0, state.drawnCursorX + StrokeFont::kAdvance,
              state.drawnCursorY - 1, 0);
   for (CharMapLetter& letter : state.letters) {
     if (!letter.placed) continue;

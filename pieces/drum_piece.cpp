@@ -46,7 +46,7 @@ void DrumPiece::Draw() {
     TransformScope cursor;
     Rotate(-state.drumAngle, 1, 0, 0);
     Translate(state.cursorColumn, -9, 0);
-    DrawCursor(ElapsedMs(), 0, 0.3f, 0, -0.7f, -1, 0);
+    DrawCursor(ElapsedMs(), 0, 0.3f, 0, -StrokeFont::kAdvance, -1, 0);
   }
   PopTransform();
   state.drumAngle += state.turningForward ? 1.0f : -1.0f;

@@ -17,7 +17,7 @@ void LinesPiece::Draw() {
     PushTransform();
     for (int32_t j = 0; j < kLineBytes; ++j) {
       // The cursor comes before the end of the text, so it shows behind the last character.
-      if (j == state.cursorColumn && i == state.cursorLine) DrawCursor(ElapsedMs(), 0, 0.3f, 0, 0.7f, -1, 0);
+      if (j == state.cursorColumn && i == state.cursorLine) DrawCursor(ElapsedMs(), 0, 0.3f, 0, StrokeFont::kAdvance, -1, 0);
       const uint8_t c = state.lines[i][j];
       if (c == 0) break;
       DrawGlyph(c);
@@ -26,7 +26,7 @@ void LinesPiece::Draw() {
       else
         Rotate(float(state.shownLength[i]) * 0.1f, 0, 0, 1);
       Rotate(float(ElapsedMs()) * 0.001f, 1, 1, 0);  // the tumble grows with the clock
-      Translate(0.7f, 0, 0);
+      Translate(StrokeFont::kAdvance, 0, 0);
       if (even)
         Scale(0.99f, 0.95f, 1);
       else
@@ -35,7 +35,7 @@ void LinesPiece::Draw() {
     PopTransform();
     // Integer easing: the curl moves only while it is 10 or more off the length.
     state.shownLength[i] += (state.lineLength[i] - state.shownLength[i]) / 10;
-    Translate(0, 1.5f, 0);
+    Translate(0, StrokeFont::kLineStep, 0);
   }
 }
 

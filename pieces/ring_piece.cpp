@@ -21,10 +21,10 @@ void RingPiece::Draw() {
       state.lastReleasePosition = s;  // once per passing, also when nothing was released
     }
     DrawGlyph(state.ring[i]);
-    if (i == state.cursorPosition) DrawCursor(ElapsedMs(), 0, 0.3f, 0, 0.7f, -1, 0);
+    if (i == state.cursorPosition) DrawCursor(ElapsedMs(), 0, 0.3f, 0, StrokeFont::kAdvance, -1, 0);
     // Ninety turns of -4 degrees close the ring: a 90-sided figure of side 0.7.
     Rotate(-4, 0, 0, 1);
-    Translate(0.7f, 0, 0);
+    Translate(StrokeFont::kAdvance, 0, 0);
   }
   PopTransform();
 

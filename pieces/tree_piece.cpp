@@ -98,7 +98,7 @@ void TreePiece::DrawSubtree(TreeNode* node) {
       PushTransform();
       Rotate(n->angle, 0, 0, 1);
     }
-    Translate(0.7f, 0, 0);
+    Translate(StrokeFont::kAdvance, 0, 0);
     DrawGlyph(n->character);
     if (n == state.current) DrawCursor(ElapsedMs(), -0.15f, 0.3f, 0, 0.65f, -1, 0);
     if (HasChildren(n)) {
@@ -115,7 +115,7 @@ void TreePiece::DrawSubtree(TreeNode* node) {
           keptStates.pop_back();
         }
       } else {
-        Translate(-0.7f, 0, 0);
+        Translate(-StrokeFont::kAdvance, 0, 0);
       }
       if (HasNextSibling(n)) {
         n = n->nextSibling;  // siblings all start from their parent's position

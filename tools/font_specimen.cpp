@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
       Scale(size, size, size);
       DrawString(text);
       PopTransform();
-      y += size * 1.5f;
+      y += size * StrokeFont::kLineStep;
     }
     y += 0.01f;
   }

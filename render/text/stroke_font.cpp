@@ -1,3 +1,6 @@
+// The stroke font's drawing calls: a glyph from its shape or its entry, and strings laid out by
+// text_layout.h, drawn together (string_run.h) where the shortcuts allow; glyphs and strings whose
+// every point falls beyond one edge, or on one pixel, are settled from their boxes without drawing.
 #include "render/text/stroke_font.h"
 
 #include <algorithm>
@@ -9,6 +12,8 @@
 #include "render/export_sink.h"
 #include "render/text/glyph_run.h"
 #include "render/text/glyph_twins.h"
+#include "render/text/string_run.h"
+#include "render/text/text_layout.h"
 #include "render/primitives.h"
 #include "render/render_state.h"
 #include "render/shortcuts.h"
@@ -17,314 +22,9 @@
 
 namespace {
 
-struct GlyphSource {
-  char code;
-  const char* strokes;  // "x1 y1 x2 y2; ..." in hundredths, y upward
-};
-
-#define GLYPH(code, strokes) GlyphSource{code, strokes},
-constexpr GlyphSource kGlyphSources[] = {
-#include "render/text/font_glyphs.inc"
-};
-#undef GLYPH
-
-constexpr uint8_t kGlyphEnd = 13;
-constexpr uint8_t kFontEnd = 15;
-
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Calls take(n) for every integer of a stroke list; false on anything but numbers, blanks and ';'.
-template <typename Take>
-constexpr bool ForEachNumber(const char* s, Take take) {
-  for (size_t i = 0; s[i];) {
-    char c = s[i];
-    if (c == ' ' || c == ';') {
-      ++i;
-      continue;
-    }
-    bool negative = c == '-';
-    if (negative) ++i;
-    if (!IsDigit(s[i])) return false;
-    int value = 0;
-    for (; IsDigit(s[i]); ++i) value = value * 10 + (s[i] - '0');
-    take(negative ? -value : value);
-  }
-  return true;
-}
-
-constexpr size_t CountNumbers(const char* s) {
-  size_t n = 0;
-  ForEachNumber(s, [&n](int) { ++n; });
-  return n;
-}
-
-// The checks that keep the packed form readable by BuildStrokeFont.
-constexpr bool FontIsWellFormed() {
-  bool seen[256] = {};
-  for (const GlyphSource& g : kGlyphSources) {
-    auto code = uint8_t(g.code);
-    if (code < 33 || code > 126 || seen[code]) return false;
-    seen[code] = true;
-    size_t index = 0;
-    bool ok = true;
-    if (!ForEachNumber(g.strokes, [&](int v) {
-          if (v < -128 || v > 127) ok = false;
-          if (index % 4 == 0 && v == kGlyphEnd) ok = false;  // would read as the glyph's end
-          ++index;
-        }))
-      return false;
-    if (!ok || index == 0 || index % 4 != 0) return false;
-  }
-  for (int c = 33; c <= 126; ++c)
-    if (!seen[c]) return false;
-  return true;
-}
-static_assert(FontIsWellFormed(), "font_glyphs.inc: every code 33..126 once, strokes of four signed bytes, none starting at x 13");
-
-constexpr size_t PackedSize() {
-  size_t n = 1;
-  for (const GlyphSource& g : kGlyphSources) n += 2 + CountNumbers(g.strokes);
-  return n;
-}
-
-constexpr size_t SegmentFloats() {
-  size_t n = 0;
-  for (const GlyphSource& g : kGlyphSources) n += CountNumbers(g.strokes) / 4 * 6;
-  return n;
-}
-
-constexpr std::array<uint8_t, PackedSize()> Pack() {
-  std::array<uint8_t, PackedSize()> out{};
-  size_t at = 0;
-  for (const GlyphSource& g : kGlyphSources) {
-    out[at++] = uint8_t(g.code);
-    ForEachNumber(g.strokes, [&](int v) { out[at++] = uint8_t(v); });
-    out[at++] = kGlyphEnd;
-  }
-  out[at] = kFontEnd;
-  return out;
-}
-
-constexpr auto kPackedFont = Pack();
-
-float glyphSegments[SegmentFloats()];
-// The glyph table, built by BuildStrokeFont; read-only outside this file (glyphTable).
-GlyphEntry glyphEntries[256];
-
-// Each glyph as its distinct stroke ends and the strokes between them, for the shortcut of
-// DrawGlyph: strokes share their ends, and a shared end is transformed once. Ends are the same
-// when their three floats have the same bits. Built with the glyph table, from the pool.
-struct GlyphShape {
-  bool shared;                      // drawn from its shared points; false: from its entry
-  uint16_t firstPoint, pointCount;  // in shapeX/Y/Z; each glyph's points start at a multiple of 4
-  uint16_t firstEnd, segmentCount;  // in shapeEnds
-  float reach;                      // at least the distance of every point from the glyph's origin
-};
-
-constexpr size_t kShapePoints = SegmentFloats() / 3 + 4 * 256;  // every end, and padding
-GlyphShape glyphShapes[256];
-alignas(16) float shapeX[kShapePoints], shapeY[kShapePoints], shapeZ[kShapePoints];
-size_t shapePointTotal = 0;  // the points of every shape, padding included
-constexpr size_t kShapeStrokes = SegmentFloats() / 6;
-uint8_t shapeEnds[kShapeStrokes][2];
-// The same as 16-bit pairs for DrawString's shortcut, which copies a glyph's strokes sixteen at a
-// time: sixteen are readable from any glyph's first.
-constexpr size_t kCopiedStrokes = 16;
-alignas(16) uint16_t shapeEndPairs[kShapeStrokes + kCopiedStrokes][2];
-
-void ForgetRotatedShapes();
-
-bool SameBits(const float* a, const float* b) { return std::memcmp(a, b, 3 * sizeof(float)) == 0; }
-
-void BuildGlyphShapes() {
-  size_t points = 0, ends = 0;
-  for (int code = 0; code < 256; ++code) {
-    const GlyphEntry& entry = glyphEntries[code];
-    GlyphShape& shape = glyphShapes[code];
-    shape = {true, uint16_t(points), 0, uint16_t(ends), 0, 0};
-    const int32_t segmentCount = entry.floatCount > 0 ? entry.floatCount / 6 : 0;
-    const size_t paddedMost = (2 * size_t(segmentCount) + 3) & ~size_t(3);
-    if (segmentCount * 6 != (entry.floatCount > 0 ? entry.floatCount : 0) ||
-        2 * size_t(segmentCount) > kMaxSharedPoints || ends + size_t(segmentCount) > kShapeStrokes ||
-        points + paddedMost > kShapePoints) {
-      // Not whole strokes, too many, or past the room (a test's font): drawn the straightforward way.
-      shape.shared = false;
-      continue;
-    }
-    for (int32_t i = 0; i < segmentCount; ++i) {
-      for (int end = 0; end < 2; ++end) {
-        const float* p = entry.segments + 6 * i + 3 * end;
-        size_t index = 0;
-        for (; index < shape.pointCount; ++index) {
-          const size_t at = shape.firstPoint + index;
-          const float q[3] = {shapeX[at], shapeY[at], shapeZ[at]};
-          if (SameBits(p, q)) break;
-        }
-        if (index == shape.pointCount) {
-          const size_t at = shape.firstPoint + index;
-          shapeX[at] = p[0];
-          shapeY[at] = p[1];
-          shapeZ[at] = p[2];
-          ++shape.pointCount;
-        }
-        shapeEnds[ends + size_t(i)][end] = uint8_t(index);
-        shapeEndPairs[ends + size_t(i)][end] = uint16_t(index);
-      }
-    }
-    shape.segmentCount = uint16_t(segmentCount);
-    ends += size_t(segmentCount);
-    double reach = 0;
-    for (size_t i = shape.firstPoint; i < size_t(shape.firstPoint) + shape.pointCount; ++i)
-      reach = std::max(reach, std::sqrt(double(shapeX[i]) * shapeX[i] + double(shapeY[i]) * shapeY[i] +
-                                        double(shapeZ[i]) * shapeZ[i]));
-    shape.reach = std::nextafter(float(reach), INFINITY);  // rounded up; the font's points are hundredths
-    // Zeros up to a multiple of four: transformed with the rest, never drawn.
-    const size_t padded = (size_t(shape.pointCount) + 3) & ~size_t(3);
-    for (size_t i = shape.pointCount; i < padded; ++i)
-      shapeX[points + i] = shapeY[points + i] = shapeZ[points + i] = 0;
-    points += padded;
-  }
-  shapePointTotal = points;
-  ForgetRotatedShapes();
-}
-
-// ---- DrawString's shortcut: the glyphs of a string drawn together.
-//
-// Within a string only the translation changes from glyph to glyph, each glyph's the last one's
-// plus the turned advance (Translate's arithmetic), so a glyph's point is its turned shape point
-// (RotatePoints, the same for every glyph of that code while the turn and scale stay) plus the
-// glyph's translation: exactly TransformPoint's value. The glyphs of a run are laid out first
-// (their translations and strokes), then all their points projected and truncated at once
-// (ProjectGlyphs), then their strokes written into the surface's queue in order.
-
-// Turned shape points, for the turn and scale they were turned by (rotatedKey): a code's points
-// are current when its stamp is rotatedGeneration.
-alignas(32) float rotatedX[kShapePoints + kRunSlack], rotatedY[kShapePoints + kRunSlack],
-    rotatedZ[kShapePoints + kRunSlack];
-float rotatedKey[9];
-uint32_t rotatedStamp[256];
-uint32_t rotatedGeneration = 0;  // never a current stamp until the first string
-
-void ForgetRotatedShapes() {
-  if (++rotatedGeneration == 0) {  // after 2^32 turns and scales: every stamp made old again
-    for (uint32_t& stamp : rotatedStamp) stamp = 0;
-    rotatedGeneration = 1;
-  }
-}
-
-// Makes the turned points follow the current turn and scale.
-void FollowRotationAndScale() {
-  const TransformState& s = renderer.transformState;
-  const RotationCache& c = renderer.rotationCache;
-  const float key[9] = {s.scaleX, s.scaleY, s.scaleZ, c.cosX, c.sinX, c.cosY, c.sinY, c.cosZ, c.sinZ};
-  if (rotatedGeneration == 0 || std::memcmp(key, rotatedKey, sizeof key) != 0) {
-    std::memcpy(rotatedKey, key, sizeof key);
-    ForgetRotatedShapes();
-  }
-}
-
-constexpr size_t kRunPoints = 512;   // a glyph has at most kMaxSharedPoints
-constexpr size_t kRunStrokes = 256;  // and half as many strokes
-static_assert(kMaxSharedPoints <= kRunPoints && kMaxSharedPoints / 2 <= kRunStrokes, "any glyph fits a run");
-static_assert(kRunStrokes <= LineQueue::kCapacity, "a run's strokes fit the queue's room");
-
-// A run: its glyphs, their points' pixels and flags one glyph after another, and every stroke's
-// ends as indices into those.
-struct Run {
-  size_t points = 0, strokes = 0, glyphs = 0;
-  RunGlyph glyph[kRunPoints / 4];
-  alignas(32) PixelPoint pixels[kRunPoints + kRunSlack];
-  alignas(32) int32_t flags[kRunPoints + kRunSlack];
-  alignas(16) uint16_t ends[kRunStrokes + kCopiedStrokes][2];
-};
-Run currentRun;
-
-// Makes the code's turned points current.
-void RotateShape(uint8_t code) {
-  if (rotatedStamp[code] == rotatedGeneration) return;
-  const GlyphShape& shape = glyphShapes[code];
-  const size_t first = shape.firstPoint, count = (size_t(shape.pointCount) + 3) & ~size_t(3);
-  RotatePoints(shapeX + first, shapeY + first, shapeZ + first, count, rotatedX + first, rotatedY + first,
-             rotatedZ + first);
-  rotatedStamp[code] = rotatedGeneration;
-}
-
-// The box of every code's turned points at once, for the turn and scale of allRotatedStamp.
-struct RotatedBox {
-  float lowX, highX, lowY, highY, lowZ, highZ;
-  bool finite;  // every coordinate is
-};
-RotatedBox allRotated;
-uint32_t allRotatedStamp = 0;
-
-const RotatedBox& RotateAllShapes() {
-  if (allRotatedStamp == rotatedGeneration) return allRotated;
-  RotatePoints(shapeX, shapeY, shapeZ, shapePointTotal, rotatedX, rotatedY, rotatedZ);
-  for (uint32_t& stamp : rotatedStamp) stamp = rotatedGeneration;
-  RotatedBox box = {rotatedX[0], rotatedX[0], rotatedY[0], rotatedY[0], rotatedZ[0], rotatedZ[0], true};
-  for (size_t i = 0; i < shapePointTotal; ++i) {
-    const float x = rotatedX[i], y = rotatedY[i], z = rotatedZ[i];
-    box.finite = box.finite && std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
-    box.lowX = std::min(box.lowX, x), box.highX = std::max(box.highX, x);
-    box.lowY = std::min(box.lowY, y), box.highY = std::max(box.highY, y);
-    box.lowZ = std::min(box.lowZ, z), box.highZ = std::max(box.highZ, z);
-  }
-  allRotated = box;
-  allRotatedStamp = rotatedGeneration;
-  return allRotated;
-}
-
-// Adds a glyph (with strokes, its shape current) at translation (x, y, z) to the run.
-void AddToRun(uint8_t code, float x, float y, float z) {
-  const GlyphShape& shape = glyphShapes[code];
-  const auto count = uint16_t((shape.pointCount + 3) & ~3);
-  RotateShape(code);
-  currentRun.glyph[currentRun.glyphs++] = {x, y, z, shape.firstPoint, count};
-  // The strokes' ends, moved to the glyph's place in the run.
-  const auto base = uint16_t(currentRun.points);
-  const uint16_t(*from)[2] = shapeEndPairs + shape.firstEnd;
-  uint16_t(*to)[2] = currentRun.ends + currentRun.strokes;
-#ifdef GLYPHORAMA_SSE2
-  if (shape.segmentCount <= kCopiedStrokes) {
-    const __m128i move = _mm_set1_epi16(short(base));
-    for (size_t i = 0; i < kCopiedStrokes; i += 4)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                       _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), move));
-  } else
-#endif
-  {
-    for (size_t i = 0; i < shape.segmentCount; ++i) {
-      to[i][0] = uint16_t(from[i][0] + base);
-      to[i][1] = uint16_t(from[i][1] + base);
-    }
-  }
-  currentRun.points += count;
-  currentRun.strokes += shape.segmentCount;
-}
-
-// Projects the run's points and writes its strokes with both ends on pixels into the surface's
-// queue, in order; strokes whose ends lie beyond one edge are left out, as they set no pixel.
-// The surface's version steps once for each stroke with both ends on pixels, as DrawLine's does.
-void DrawRun() {
-  if (currentRun.glyphs == 0) return;
-  RenderState& r = renderer;
-  ProjectGlyphs(currentRun.glyph, currentRun.glyphs, rotatedX, rotatedY, rotatedZ, r.surfaceBitmap.width, r.surfaceBitmap.height,
-                currentRun.pixels, currentRun.flags);
-  const LineQueue::Room room = r.surfaceLines.Reserve(r.surfaceBitmap, r.lineWhite, currentRun.strokes);
-  size_t queued = 0;
-  uint64_t drawn = 0;
-  for (size_t i = 0; i < currentRun.strokes; ++i) {
-    const uint16_t a = currentRun.ends[i][0], b = currentRun.ends[i][1];
-    const int32_t both = currentRun.flags[a] & currentRun.flags[b];
-    room.from[queued] = currentRun.pixels[a];
-    room.to[queued] = currentRun.pixels[b];
-    queued += size_t(both == kOnPixel);
-    drawn += uint32_t(both) >> 4;
-  }
-  r.surfaceLines.Commit(queued);
-  r.surfaceVersion += drawn;
-  currentRun.points = currentRun.strokes = currentRun.glyphs = 0;
-}
+// The text shortcuts' caches: the shapes' turned points, and the run of glyphs being laid out.
+RotatedShapes rotatedShapes;
+GlyphRun currentRun;
 
 // Projected coordinates as ProjectPoint gives them: x of (xs[0], zs[0]) and (xs[1], zs[1]), y of
 // (xs[2], zs[2]) and (xs[3], zs[3]), four lanes at once where SSE2 is there. The lanes are built
@@ -388,49 +88,47 @@ bool ProjectWorldBox(float lowX, float highX, float lowY, float highY, float low
   return true;
 }
 
-// Whether every point of the string (starting at translation x, y, z, moved by advance and
-// lineStep) has a pixel, all of them beyond one edge of the surface: then it draws nothing, and
-// every stroke counts as drawn, which this steps the surface's version by.
-bool StringBeyondAnEdge(const char* text, float x, float y, float z, const float* turnX, const float* turnY,
-                        const float* turnZ) {
+// A pen that takes the ends of every line into a box. The translations of a line's glyphs step
+// by the same advance, each rounded addition moving the same way, so each lies between the line's
+// start and its end: the box of the translations is that of the lines' ends.
+struct LineEndsPen : TranslationPen {
+  RotatedBox box;
+  explicit LineEndsPen(const TranslationPen& start) : TranslationPen(start), box{x, x, y, y, z, z, true} {}
+  void Take() {
+    box = {std::min(box.lowX, x), std::max(box.highX, x), std::min(box.lowY, y),
+           std::max(box.highY, y), std::min(box.lowZ, z), std::max(box.highZ, z), true};
+  }
+  void NextLine() {
+    Take();
+    TranslationPen::NextLine();
+    Take();
+  }
+};
+
+// Whether every point of the string (laid out from `start`) has a pixel, all of them beyond one
+// edge of the surface: then it draws nothing, and every stroke counts as drawn, which this steps
+// the surface's version by.
+bool StringBeyondAnEdge(const char* text, const TranslationPen& start) {
   for (int i = 0; i < 2; ++i)
-    if (!std::isfinite(turnX[i]) || !std::isfinite(turnY[i]) || !std::isfinite(turnZ[i])) return false;
-  // The translations of a line's glyphs step by the same advance, each rounded addition moving the
-  // same way, so each lies between the line's start and its end: the box of the translations is
-  // that of the lines' ends.
-  RotatedBox moves = {x, x, y, y, z, z, true};
-  auto take = [&moves](float tx, float ty, float tz) {
-    moves = {std::min(moves.lowX, tx), std::max(moves.highX, tx), std::min(moves.lowY, ty),
-             std::max(moves.highY, ty), std::min(moves.lowZ, tz), std::max(moves.highZ, tz), true};
-  };
-  float lineX = x, lineY = y, lineZ = z;
+    if (!std::isfinite(start.turnX[i]) || !std::isfinite(start.turnY[i]) || !std::isfinite(start.turnZ[i]))
+      return false;
+  LineEndsPen pen(start);
   uint64_t strokes = 0;
-  for (size_t i = 0;; ++i) {
-    const auto code = uint8_t(text[i]);
-    if (code == 13) {
-      take(x, y, z);
-      lineX = lineX + turnX[1];
-      lineY = lineY + turnY[1];
-      lineZ = lineZ + turnZ[1];
-      x = lineX, y = lineY, z = lineZ;
-      take(x, y, z);
-      continue;
-    }
+  const bool fromShapes = LayOutString(text, pen, [&strokes](uint8_t code) {
     const GlyphEntry& entry = glyphTable[code];
-    const GlyphShape& shape = glyphShapes[code];
+    const GlyphShape& shape = strokeFont.Shape(code);
     const bool shaped = shape.shared;
     if (!shaped && entry.floatCount > 0) return false;  // drawn from its entry
     strokes += shaped ? shape.segmentCount : 0;
-    x = x + turnX[0];
-    y = y + turnY[0];
-    z = z + turnZ[0];
-    if (code == 0) break;
-  }
-  take(x, y, z);
+    return true;
+  });
+  if (!fromShapes) return false;
+  pen.Take();
+  const RotatedBox& moves = pen.box;
   if (strokes == 0 || !(renderer.unitScale > 0)) return false;
   for (const float v : {moves.lowX, moves.highX, moves.lowY, moves.highY, moves.lowZ, moves.highZ})
     if (!std::isfinite(v)) return false;
-  const RotatedBox& box = RotateAllShapes();
+  const RotatedBox& box = rotatedShapes.RotateAll();
   if (!box.finite) return false;
   // The box of the world points: TransformPoint's last addition on the extremes.
   PixelBox pixels;
@@ -536,106 +234,67 @@ bool GlyphSettledByItsBox(const GlyphShape& shape) {
 // give back the caller's state and turns, so the state is never changed).
 void DrawStringTogether(const char* text) {
   RenderState& r = renderer;
-  FollowRotationAndScale();
-  // Translate(0.7, 0, 0) and Translate(0, 1.5, 0) move the translation by these.
-  alignas(16) const float localX[4] = {0.7f, 0, 0, 0}, localY[4] = {0, 1.5f, 0, 0}, localZ[4] = {};
+  rotatedShapes.FollowRotationAndScale();
+  // Translate(kAdvance, 0, 0) and Translate(0, kLineStep, 0) move the translation by these.
+  alignas(16) const float localX[4] = {StrokeFont::kAdvance, 0, 0, 0}, localY[4] = {0, StrokeFont::kLineStep, 0, 0},
+                          localZ[4] = {};
   alignas(16) float turnX[4], turnY[4], turnZ[4];
   RotatePoints(localX, localY, localZ, 4, turnX, turnY, turnZ);
   const TransformState start = r.transformState;
-  float lineX = start.translateX, lineY = start.translateY, lineZ = start.translateZ;
-  float x = lineX, y = lineY, z = lineZ;
-  if (StringBeyondAnEdge(text, x, y, z, turnX, turnY, turnZ)) return;
-  for (size_t i = 0;; ++i) {
-    const auto code = uint8_t(text[i]);
-    if (code == 13) {
-      lineX = lineX + turnX[1];
-      lineY = lineY + turnY[1];
-      lineZ = lineZ + turnZ[1];
-      x = lineX, y = lineY, z = lineZ;
-      continue;
-    }
+  TranslationPen pen(start.translateX, start.translateY, start.translateZ, turnX, turnY, turnZ);
+  if (StringBeyondAnEdge(text, pen)) return;
+  LayOutString(text, pen, [&](uint8_t code) {
     const GlyphEntry& entry = glyphTable[code];
-    const GlyphShape& shape = glyphShapes[code];
+    const GlyphShape& shape = strokeFont.Shape(code);
     if (shape.shared) {
       if (shape.segmentCount > 0) {
-        if (currentRun.points + shape.pointCount + 3 > kRunPoints || currentRun.strokes + shape.segmentCount > kRunStrokes)
-          DrawRun();
-        AddToRun(code, x, y, z);
+        if (!currentRun.HasRoomFor(shape)) currentRun.Draw(rotatedShapes);
+        currentRun.Add(code, pen.x, pen.y, pen.z, rotatedShapes);
       }
     } else if (entry.floatCount > 0) {
       // A glyph without a shape: its lines one by one, after the run before it.
-      DrawRun();
-      r.transformState.translateX = x;
-      r.transformState.translateY = y;
-      r.transformState.translateZ = z;
+      currentRun.Draw(rotatedShapes);
+      r.transformState.translateX = pen.x;
+      r.transformState.translateY = pen.y;
+      r.transformState.translateZ = pen.z;
       DrawSegments(entry.segments, entry.floatCount);
       r.transformState = start;
     }
-    x = x + turnX[0];
-    y = y + turnY[0];
-    z = z + turnZ[0];
-    if (code == 0) break;
-  }
-  DrawRun();
+    return true;
+  });
+  currentRun.Draw(rotatedShapes);
+}
+
+// DrawGlyph as a layout's glyph: every one is drawn.
+bool DrawGlyphOf(uint8_t code) {
+  DrawGlyph(code);
+  return true;
 }
 
 }  // namespace
 
-const uint8_t* const packedFont = kPackedFont.data();
-const size_t packedFontSize = kPackedFont.size();
-const GlyphEntry* const glyphTable = glyphEntries;
-
 void ForgetTextCaches() {
-  for (uint32_t& stamp : rotatedStamp) stamp = 0;
-  rotatedGeneration = 0;
-  allRotatedStamp = 0;
+  rotatedShapes.Forget();
   unsettledGlyphs = 0;
-  currentRun.points = currentRun.strokes = currentRun.glyphs = 0;
-}
-
-void BuildStrokeFont() {
-  for (GlyphEntry& entry : glyphEntries) entry = {nullptr, 0};
-  float* pool = glyphSegments;
-  const uint8_t* p = packedFont;
-  for (;;) {
-    uint8_t code = *p++;
-    glyphEntries[code].segments = pool;
-    if (code == kFontEnd) break;
-    while (*p != kGlyphEnd) {
-      const auto x1 = int8_t(p[0]), y1 = int8_t(p[1]), x2 = int8_t(p[2]), y2 = int8_t(p[3]);
-      p += 4;
-      *pool++ = float(x1) * 0.01f;
-      *pool++ = float(y1) * -0.01f;
-      *pool++ = 0;
-      *pool++ = float(x2) * 0.01f;
-      *pool++ = float(y2) * -0.01f;
-      *pool++ = 0;
-      glyphEntries[code].floatCount += 6;
-    }
-    ++p;
-  }
-  BuildGlyphShapes();
-}
-
-void DrawGlyphLikeForTests(uint8_t code, uint8_t like) {
-  glyphEntries[code] = glyphEntries[like];
-  BuildGlyphShapes();
-  ++renderer.paintEpoch;  // no glyph queued before is taken for one drawn from the new shapes
+  currentRun.Clear();
 }
 
 void DrawGlyph(int32_t code) {
   const GlyphEntry& entry = glyphTable[uint8_t(code)];
-  const GlyphShape& shape = glyphShapes[uint8_t(code)];
+  const GlyphShape& shape = strokeFont.Shape(uint8_t(code));
   // The shortcut, for a glyph with a shape. An export writes every stroke, in the group
   // DrawSegments gives a glyph, of a glyph settled too.
   if (ShortcutsOn() && shape.shared) {
-    const float *xs = shapeX + shape.firstPoint, *ys = shapeY + shape.firstPoint, *zs = shapeZ + shape.firstPoint;
+    const StrokeFont& font = strokeFont;
+    const float *xs = font.ShapeX() + shape.firstPoint, *ys = font.ShapeY() + shape.firstPoint,
+                *zs = font.ShapeZ() + shape.firstPoint;
+    const uint8_t(*ends)[2] = font.ShapeEnds() + shape.firstEnd;
     if (Exporting()) {
       PushTransform();
       if (GlyphWorthSettling() && GlyphSettledByItsBox(shape))
-        ExportSharedPointSegments(xs, ys, zs, shape.pointCount, shapeEnds + shape.firstEnd, shape.segmentCount);
+        ExportSharedPointSegments(xs, ys, zs, shape.pointCount, ends, shape.segmentCount);
       else
-        DrawSharedPointSegments(xs, ys, zs, shape.pointCount, shapeEnds + shape.firstEnd, shape.segmentCount);
+        DrawSharedPointSegments(xs, ys, zs, shape.pointCount, ends, shape.segmentCount);
       PopTransform();
       return;
     }
@@ -646,7 +305,7 @@ void DrawGlyph(int32_t code) {
       return;
     }
     const uint64_t version = renderer.surfaceVersion;
-    DrawSharedPointSegments(xs, ys, zs, shape.pointCount, shapeEnds + shape.firstEnd, shape.segmentCount);
+    DrawSharedPointSegments(xs, ys, zs, shape.pointCount, ends, shape.segmentCount);
     if (place) KeepGlyphPlace(*place, &shape, uint32_t(renderer.surfaceVersion - version));
     return;
   }
@@ -660,35 +319,15 @@ void DrawString(const char* text) {
   }
   PushTransform();  // the caller's state
   PushTransform();  // the start of the current line
-  for (size_t i = 0;; ++i) {
-    if (text[i] == 13) {
-      PopTransform();
-      Translate(0, 1.5f, 0);
-      PushTransform();
-    } else {
-      DrawGlyph(text[i]);  // the terminating zero too, as an empty glyph
-      Translate(0.7f, 0, 0);
-    }
-    if (text[i] == 0) break;
-  }
+  StackPen pen;
+  LayOutString(text, pen, DrawGlyphOf);  // the terminating zero too, as an empty glyph
   PopTransform();
   PopTransform();
 }
 
 void DrawCurvedString(const char* text, float bendDegrees) {
   PushTransform();
-  for (size_t i = 0;; ++i) {
-    if (text[i] == 13) {
-      PopTransform();
-      Rotate(bendDegrees, 0, 0, 1);
-      Translate(0, 1.5f, 0);
-      PushTransform();
-    } else {
-      DrawGlyph(text[i]);
-      Rotate(bendDegrees, 0, 0, 1);
-      Translate(0.7f, 0, 0);
-    }
-    if (text[i] == 0) break;
-  }
+  BendingStackPen pen{bendDegrees};
+  LayOutString(text, pen, DrawGlyphOf);
   PopTransform();
 }
