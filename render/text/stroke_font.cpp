@@ -9,6 +9,7 @@
 #include "render/export_sink.h"
 #include "render/text/glyph_run.h"
 #include "render/text/glyph_twins.h"
+#include "render/text/string_layer.h"
 #include "render/primitives.h"
 #include "render/render_state.h"
 #include "render/shortcuts.h"
@@ -532,9 +533,11 @@ bool GlyphSettledByItsBox(const GlyphShape& shape) {
   return true;
 }
 
+}  // namespace
+
 // DrawString when not exporting and with room on the stack for its two pushes (whose pops then
 // give back the caller's state and turns, so the state is never changed).
-void DrawStringTogether(const char* text) {
+void DrawStringNow(const char* text) {
   RenderState& r = renderer;
   FollowRotationAndScale();
   // Translate(0.7, 0, 0) and Translate(0, 1.5, 0) move the translation by these.
@@ -579,6 +582,31 @@ void DrawStringTogether(const char* text) {
   DrawRun();
 }
 
+float StringPull(const char* text) {
+  FollowRotationAndScale();
+  for (size_t i = 0; text[i]; ++i)
+    if (!glyphShapes[uint8_t(text[i])].shared && glyphTable[uint8_t(text[i])].floatCount > 0) return -1;
+  const RotatedBox& box = RotateAllShapes();
+  const float z = renderer.transformState.translateZ;
+  // Each step from a point's depth to its pull is monotone: the pulls of the nearest and the
+  // furthest depth bound every other.
+  const float nearest = 1.0f / ((box.lowZ + z) * 0.0011111111f + 1.0f);
+  const float furthest = 1.0f / ((box.highZ + z) * 0.0011111111f + 1.0f);
+  const bool one = box.finite && nearest == furthest && nearest > 0 && nearest < INFINITY;
+  return one ? nearest : NAN;
+}
+
+namespace {
+
+// A string drawn now, or kept where it is the same as the one the last epoch drew at its place.
+void DrawStringTogether(const char* text) {
+  const float pull = StringPull(text);
+  if (StringKept(text, pull)) return;
+  const uint64_t version = renderer.surfaceVersion;
+  DrawStringNow(text);
+  StringDrawn(text, pull, renderer.surfaceVersion - version);
+}
+
 }  // namespace
 
 const uint8_t* const packedFont = kPackedFont.data();
@@ -618,6 +646,8 @@ void BuildStrokeFont() {
 }
 
 void DrawGlyphLikeForTests(uint8_t code, uint8_t like) {
+  SettleKeptStrings();  // drawn with the shapes they were kept with
+  ForgetKeptStrings();
   glyphEntries[code] = glyphEntries[like];
   BuildGlyphShapes();
   ++renderer.paintEpoch;  // no glyph queued before is taken for one drawn from the new shapes
