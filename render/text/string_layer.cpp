@@ -28,6 +28,8 @@ struct Layer {
   bool matching = false;  // every string of this epoch so far is the next logged one, kept
   size_t kept = 0;
   bool overflowed = false;  // the log stopped: nothing of it is kept
+  size_t strings = 0;  // the strings this epoch drew or kept
+  int32_t resting = 0;  // epochs left that keep nothing
   std::vector<Logged> logged;
   std::string texts;
   // The pixels of every logged string in the colour of lines, the rest in the other colour.
@@ -113,10 +115,17 @@ void StopMatching() {
 void FollowEpoch() {
   if (layer.epoch == renderer.paintEpoch) return;
   if (layer.matching) StopMatching();  // the last epoch's log: what it drew
+  // Where fewer than half of an epoch's strings were kept (strings that move with every frame),
+  // keeping costs more than it saves: it rests for the next 15 epochs.
+  if (layer.resting > 0)
+    --layer.resting;
+  else if (layer.strings >= 64 && layer.kept * 2 < layer.strings)
+    layer.resting = 15;
+  const bool rests = layer.resting > 0;
   layer.epoch = renderer.paintEpoch;
-  layer.matching = !layer.overflowed;
-  layer.kept = 0;
-  if (layer.overflowed) {
+  layer.matching = !layer.overflowed && !rests;
+  layer.kept = layer.strings = 0;
+  if (layer.overflowed || rests) {
     layer.logged.clear();
     layer.texts.clear();
     layer.overflowed = false;
@@ -126,8 +135,14 @@ void FollowEpoch() {
 
 }  // namespace
 
+bool KeepingStrings() {
+  FollowEpoch();
+  return layer.resting == 0;
+}
+
 bool StringKept(const char* text, float pull) {
   FollowEpoch();
+  ++layer.strings;
   if (!layer.matching) return false;
   const size_t length = std::strlen(text);
   if (layer.kept < layer.logged.size() &&
@@ -142,7 +157,7 @@ bool StringKept(const char* text, float pull) {
 }
 
 void StringDrawn(const char* text, float pull, uint64_t drawn) {
-  if (layer.epoch != renderer.paintEpoch || layer.matching || layer.overflowed) return;
+  if (layer.epoch != renderer.paintEpoch || layer.matching || layer.overflowed || layer.resting > 0) return;
   const size_t length = std::strlen(text);
   if (pull < 0 ||layer.logged.size() >= kMostStrings || layer.texts.size() + length > kMostText) {
     layer.overflowed = true;

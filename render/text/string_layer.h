@@ -5,7 +5,8 @@
 // and at the end their pixels are put in at once from a layer that holds them all (in one epoch
 // every pixel set is of one colour, so the order of what is drawn in it does not matter). At the
 // first string that differs, those kept so far are drawn after all and the epoch goes on as
-// usual. Only speed depends on it.
+// usual; where an epoch keeps fewer than half of its strings, the next ones keep none. Only
+// speed depends on it.
 //
 // A string is the same as another when its text, its translation's x and y, its turns and its
 // scale are the same bit for bit, and its translation's z is too, or else every point of either
@@ -15,6 +16,8 @@
 
 #include <cstdint>
 
+// Whether strings are kept in this epoch: not while keeping rests, after an epoch that kept few.
+bool KeepingStrings();
 // Whether the string `text`, about to be drawn from the current transform state, with `pull`
 // the one pull every point of it would have (NaN when not known to be one), is kept; if not, the
 // caller draws it and then calls StringDrawn with the steps of the surface's version it made.

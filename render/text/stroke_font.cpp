@@ -600,6 +600,10 @@ namespace {
 
 // A string drawn now, or kept where it is the same as the one the last epoch drew at its place.
 void DrawStringTogether(const char* text) {
+  if (!KeepingStrings()) {
+    DrawStringNow(text);
+    return;
+  }
   const float pull = StringPull(text);
   if (StringKept(text, pull)) return;
   const uint64_t version = renderer.surfaceVersion;
