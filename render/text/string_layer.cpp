@@ -28,7 +28,8 @@ struct Layer {
   bool matching = false;  // every string of this epoch so far is the next logged one, kept
   size_t kept = 0;
   bool overflowed = false;  // the log stopped: nothing of it is kept
-  size_t strings = 0;  // the strings this epoch drew or kept
+  size_t strings = 0;     // the strings this epoch drew or kept
+  bool compared = false;  // this epoch's strings were compared with a log
   int32_t resting = 0;  // epochs left that keep nothing
   std::vector<Logged> logged;
   std::string texts;
@@ -115,15 +116,17 @@ void StopMatching() {
 void FollowEpoch() {
   if (layer.epoch == renderer.paintEpoch) return;
   if (layer.matching) StopMatching();  // the last epoch's log: what it drew
-  // Where fewer than half of an epoch's strings were kept (strings that move with every frame),
-  // keeping costs more than it saves: it rests for the next 15 epochs.
+  // Where fewer than half of an epoch's strings were kept in the places of the last epoch's
+  // (strings that move with every frame), keeping costs more than it saves: it rests for the next
+  // 15 epochs.
   if (layer.resting > 0)
     --layer.resting;
-  else if (layer.strings >= 64 && layer.kept * 2 < layer.strings)
+  else if (layer.compared && layer.strings >= 64 && layer.kept * 2 < layer.strings)
     layer.resting = 15;
   const bool rests = layer.resting > 0;
   layer.epoch = renderer.paintEpoch;
   layer.matching = !layer.overflowed && !rests;
+  layer.compared = layer.matching && !layer.logged.empty();
   layer.kept = layer.strings = 0;
   if (layer.overflowed || rests) {
     layer.logged.clear();
