@@ -1,6 +1,7 @@
 #include "render/text/string_layer.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -10,8 +11,8 @@
 
 namespace {
 
-// A string drawn in the last epoch: its text in `texts`, where it was drawn from, and what it
-// stepped the surface's version by.
+// A string drawn in the last epoch: its text in `texts` (zero-terminated), where it was drawn
+// from, and what it stepped the surface's version by.
 struct Logged {
   size_t textAt, textLength;
   TransformState start;
@@ -41,13 +42,15 @@ Layer layer;
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Whether a string drawn from `now` with `pull` sets the pixels of the logged one.
+// Whether a string drawn from `now` with `pull` sets the pixels of the logged one: the
+// translation's x and y, the angles and the scales bit for bit, and the depth too or one pull.
 bool Same(const Logged& l, const char* text, size_t length, const TransformState& now, float pull) {
   const TransformState& s = l.start;
-  if (length != l.textLength || std::memcmp(text, layer.texts.data() + l.textAt, length) != 0) return false;
-  if (!SameBits(s.translateX, now.translateX) || !SameBits(s.translateY, now.translateY) ||
-      !SameBits(s.angleX, now.angleX) || !SameBits(s.angleY, now.angleY) || !SameBits(s.angleZ, now.angleZ) ||
-      !SameBits(s.scaleX, now.scaleX) || !SameBits(s.scaleY, now.scaleY) || !SameBits(s.scaleZ, now.scaleZ))
+  static_assert(offsetof(TransformState, translateZ) == 8 && sizeof(TransformState) == 36, "nine floats");
+  const auto* a = reinterpret_cast<const unsigned char*>(&s);
+  const auto* b = reinterpret_cast<const unsigned char*>(&now);
+  if (length != l.textLength || std::memcmp(text, layer.texts.data() + l.textAt, length) != 0 ||
+      std::memcmp(a, b, 8) != 0 || std::memcmp(a + 12, b + 12, 24) != 0)
     return false;
   return SameBits(s.translateZ, now.translateZ) || (!std::isnan(pull) && SameBits(l.pull, pull));
 }
@@ -59,12 +62,9 @@ void DrawLogged(size_t first, size_t end) {
   const TransformState state = r.transformState;
   const RotationCache turns = r.rotationCache;
   const uint64_t version = r.surfaceVersion;
-  std::string text;
   for (size_t i = first; i < end; ++i) {
-    const Logged& l = layer.logged[i];
-    text.assign(layer.texts, l.textAt, l.textLength);
-    SetTransform(l.start);
-    DrawStringNow(text.c_str());
+    SetTransform(layer.logged[i].start);
+    DrawStringNow(layer.texts.data() + layer.logged[i].textAt);
   }
   r.transformState = state;
   r.rotationCache = turns;
@@ -105,7 +105,7 @@ void PutInLayer() {
 // The log from here on holds this epoch's strings: those kept so far and those drawn after them.
 void StopMatching() {
   if (layer.kept < layer.logged.size()) {
-    layer.texts.resize(layer.kept ? layer.logged[layer.kept - 1].textAt + layer.logged[layer.kept - 1].textLength : 0);
+    layer.texts.resize(layer.kept ? layer.logged[layer.kept - 1].textAt + layer.logged[layer.kept - 1].textLength + 1 : 0);
     layer.logged.resize(layer.kept);
     layer.pixelsHeld = false;
   }
@@ -162,12 +162,12 @@ bool StringKept(const char* text, float pull) {
 void StringDrawn(const char* text, float pull, uint64_t drawn) {
   if (layer.epoch != renderer.paintEpoch || layer.matching || layer.overflowed || layer.resting > 0) return;
   const size_t length = std::strlen(text);
-  if (pull < 0 ||layer.logged.size() >= kMostStrings || layer.texts.size() + length > kMostText) {
+  if (pull < 0 || layer.logged.size() >= kMostStrings || layer.texts.size() + length + 1 > kMostText) {
     layer.overflowed = true;
     return;
   }
   layer.logged.push_back({layer.texts.size(), length, renderer.transformState, pull, drawn});
-  layer.texts.append(text, length);
+  layer.texts.append(text, length + 1);  // with its terminating zero
   layer.pixelsHeld = false;
 }
 
