@@ -14,6 +14,10 @@
 //   - strings of every code, of spaces and of codes without strokes, short and long, at random
 //     places, sizes and turns, in four and eight lanes, with and without the export switch, and
 //     with the transform stack near full;
+//   - strings kept from the frame before: labels drawn again frame after frame, moved by a tenth
+//     of a pixel and by far less, nearer by a depth that changes no pull and by one that does,
+//     fewer and more of them, a change of colour, lines and glyphs among them; and the annotate
+//     piece, full and settled, frame after frame;
 //   - the heaviest state of every piece, built once for each way and drawn for a few frames.
 #include <gtest/gtest.h>
 
