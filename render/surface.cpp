@@ -4,6 +4,7 @@
 #include "render/render_state.h"
 #include "render/shortcuts.h"
 #include "render/text/stroke_font.h"
+#include "render/text/string_layer.h"
 #include "render/geometry/transform.h"
 #include "render/raster/line_tables.h"
 
@@ -37,6 +38,7 @@ void CreateSurface() {
   r.unitScale = float(height >= width ? width : height);
   // A surface that cannot be allocated stays empty: frames go on, and draw nothing.
   r.surfaceLines.Drop();
+  ForgetKeptStrings();
   r.surfaceBitmap.Allocate(width, height);
   r.surfaceLines.UseRenderThread(SecondThreadOn());
   LookForGlyphTwinsAfresh();
@@ -46,6 +48,7 @@ void CreateSurface() {
 }
 
 void ClearSurface() {
+  EndStringEpoch();
   renderer.surfaceLines.Drop();  // the fill covers them
   renderer.surfaceBitmap.Fill(renderer.fillWhite);
   ++renderer.paintEpoch;  // a new surface is cleared too
@@ -53,6 +56,7 @@ void ClearSurface() {
 }
 
 const Bitmap& SurfacePixels() {
+  SettleKeptStrings();
   renderer.surfaceLines.Draw();
   return renderer.surfaceBitmap;
 }
@@ -63,7 +67,10 @@ void SetFillColor(int32_t r, int32_t g, int32_t b) { renderer.fillWhite = Nearer
 
 void SetLineColor(int32_t r, int32_t g, int32_t b) {
   const bool white = NearerIsWhite(r, g, b);
-  if (white != renderer.lineWhite) ++renderer.paintEpoch;
+  if (white != renderer.lineWhite) {
+    SettleKeptStrings();  // in the colour they were kept in
+    ++renderer.paintEpoch;
+  }
   renderer.lineWhite = white;
 }
 
@@ -82,6 +89,7 @@ void ShutdownRenderer() {
   // counting, so that nothing kept from before the shutdown can be taken for a glyph drawn after.
   ForgetRecentCosineSines();
   ForgetTextCaches();
+  ForgetKeptStrings();
   LookForGlyphTwinsAfresh();
   ForgetLineTables();
 }

@@ -7,6 +7,7 @@
 
 #include "render/primitives.h"
 #include "render/render_state.h"
+#include "render/text/string_layer.h"
 #include "render/text/stroke_font.h"
 
 namespace {
@@ -206,6 +207,8 @@ void BuildStrokeFont() {
 }
 
 void DrawGlyphLikeForTests(uint8_t code, uint8_t like) {
+  SettleKeptStrings();  // drawn with the shapes they were kept with
+  ForgetKeptStrings();
   StrokeFontBuilder::DrawLike(code, like);
   StrokeFontBuilder::BuildShapes();
   ++renderer.paintEpoch;  // no glyph queued before is taken for one drawn from the new shapes

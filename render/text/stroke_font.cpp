@@ -12,6 +12,7 @@
 #include "render/export_sink.h"
 #include "render/text/glyph_run.h"
 #include "render/text/glyph_twins.h"
+#include "render/text/string_layer.h"
 #include "render/text/string_run.h"
 #include "render/text/text_layout.h"
 #include "render/primitives.h"
@@ -230,9 +231,11 @@ bool GlyphSettledByItsBox(const GlyphShape& shape) {
   return true;
 }
 
+}  // namespace
+
 // DrawString when not exporting and with room on the stack for its two pushes (whose pops then
 // give back the caller's state and turns, so the state is never changed).
-void DrawStringTogether(const char* text) {
+void DrawStringNow(const char* text) {
   RenderState& r = renderer;
   rotatedShapes.FollowRotationAndScale();
   // Translate(kAdvance, 0, 0) and Translate(0, kLineStep, 0) move the translation by these.
@@ -269,6 +272,35 @@ void DrawStringTogether(const char* text) {
 bool DrawGlyphOf(uint8_t code) {
   DrawGlyph(code);
   return true;
+}
+
+float StringPull(const char* text) {
+  rotatedShapes.FollowRotationAndScale();
+  for (size_t i = 0; text[i]; ++i)
+    if (!strokeFont.Shape(uint8_t(text[i])).shared && glyphTable[uint8_t(text[i])].floatCount > 0) return -1;
+  const RotatedBox& box = rotatedShapes.RotateAll();
+  const float z = renderer.transformState.translateZ;
+  // Each step from a point's depth to its pull is monotone: the pulls of the nearest and the
+  // furthest depth bound every other.
+  const float nearest = 1.0f / ((box.lowZ + z) * 0.0011111111f + 1.0f);
+  const float furthest = 1.0f / ((box.highZ + z) * 0.0011111111f + 1.0f);
+  const bool one = box.finite && nearest == furthest && nearest > 0 && nearest < INFINITY;
+  return one ? nearest : NAN;
+}
+
+namespace {
+
+// A string drawn now, or kept where it is the same as the one the last epoch drew at its place.
+void DrawStringTogether(const char* text) {
+  if (!KeepingStrings()) {
+    DrawStringNow(text);
+    return;
+  }
+  const float pull = StringPull(text);
+  if (StringKept(text, pull)) return;
+  const uint64_t version = renderer.surfaceVersion;
+  DrawStringNow(text);
+  StringDrawn(text, pull, renderer.surfaceVersion - version);
 }
 
 }  // namespace

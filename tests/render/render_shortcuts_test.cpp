@@ -14,6 +14,10 @@
 //   - strings of every code, of spaces and of codes without strokes, short and long, at random
 //     places, sizes and turns, in four and eight lanes, with and without the export switch, and
 //     with the transform stack near full;
+//   - strings kept from the frame before: labels drawn again frame after frame, moved by a tenth
+//     of a pixel and by far less, nearer by a depth that changes no pull and by one that does,
+//     fewer and more of them, a change of colour, lines and glyphs among them; and the annotate
+//     piece, full and settled, frame after frame;
 //   - the heaviest state of every piece, built once for each way and drawn for a few frames.
 #include <gtest/gtest.h>
 
@@ -31,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "pieces/annotate_piece.h"
 #include "render/raster/line_batch.h"
 #include "render/primitives.h"
 #include "render/raster/render_thread.h"
@@ -845,6 +850,66 @@ TEST_F(RenderShortcutsTest, AGlyphDrawnAsAnotherDrawsTheSameBothWays) {
   const Outcome bAsW = RunWay(Way::kMainThread, 640, 480, draw("b", true));
   ExpectSame(RunWay(Way::kMainThread, 640, 480, draw("W", false)), bAsW, "b drawn as W, alone");
   BuildStrokeFont();
+}
+
+// ---- strings kept from the last frame
+
+// Frames of labels drawn again and again, each compared with the straightforward drawing: the
+// same labels (kept from the frame before), one moved by a tenth of a pixel, one by far less than
+// a pixel's worth of rounding, labels nearer by a depth that changes no pull and by one that does,
+// a frame ended early and one with a label more, the colour of lines changed between labels,
+// lines and glyphs among them, and frames whose picture is read only at the end.
+TEST_F(RenderShortcutsTest, StringsKeptFromTheLastFrameDrawTheSameEveryWay) {
+  constexpr int kFrames = 16;
+  ExpectEveryWaySame(390, 844, [] {
+    std::string pictures;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      ClearSurface();
+      PushTransform();
+      Translate(0.05f, -0.4f, frame == 6 ? 1e-9f : frame == 7 ? 30.0f : 1e-12f * float(frame));
+      Scale(0.016f, 0.016f, 0.016f);
+      const int labels = frame == 8 ? 30 : frame == 9 ? 41 : 40;
+      for (int i = 0; i < labels; ++i) {
+        if (frame == 10 && i == 20) SetLineColor(255, 255, 255);
+        if (frame == 11 && i % 7 == 3) {
+          DrawLine(-1, 0, 0, -10, 0, 0);
+          DrawGlyph('Q');
+        }
+        PushTransform();
+        if (i == 5 && frame == 4) Translate(0, 0.1f / 6.24f, 0);  // a tenth of a pixel down
+        if (i == 5 && frame == 5) Translate(0, 1e-6f, 0);
+        DrawString(i % 2 ? "character 01234" : "word 12 \"Glyphorama\"");
+        PopTransform();
+        Translate(0, 0.8f + 0.01f * float(i % 3), 0);
+      }
+      SetLineColor(0, 0, 0);
+      PopTransform();
+      if (frame % 4 != 1) pictures += PictureHash();
+    }
+    return pictures;
+  }, "labels");
+}
+
+// The annotate piece full, once its zoom has settled, for six frames, every one compared with
+// the straightforward drawing: its labels stand still and are kept while its column spins.
+TEST_F(RenderShortcutsTest, AnnotateFramesKeepingTheirLabelsDrawTheSameEveryWay) {
+  std::vector<std::string> ways[2];
+  for (int way = 0; way < 2; ++way) {
+    StartWay(Way::kMainThread, 2, 2);  // the frames until the zoom settles draw next to nothing
+    shell.pieceClock = shell.frameClock = PlatformTickCount();
+    auto piece = std::make_unique<AnnotatePiece>();
+    for (const char c : Prose(AnnotatePiece::kTextCapacity - 1)) piece->Key(c);
+    for (int frame = 0; frame < 90; ++frame) NextFrame(*piece);
+    ResizeSurface(390, 844);
+    SurfacePixels();  // no line waits while the switch changes
+    renderSwitches.shortcuts = way == 0;
+    for (int frame = 0; frame < 6; ++frame) {
+      NextFrame(*piece);
+      ways[way].push_back(PictureHash());
+    }
+    renderSwitches.shortcuts = true;
+  }
+  EXPECT_EQ(ways[0], ways[1]);
 }
 
 // ---- the heaviest state of every piece
