@@ -136,15 +136,13 @@ uint32_t ExportRecording::ShapeNumber(const StrokeShape& shape) {
       return shapeSlots_[slot] - 1;
   }
   // The first time: a copy, its arrays padded as the shape's are.
-  KeptShape kept;
-  kept.came = shape;
+  shapes_.push_back({shape, shapePoints_.size(), shapeEnds_.size()});
   const size_t padded = (shape.pointCount + 3) & ~size_t(3);
-  kept.xs.assign(shape.xs, shape.xs + padded);
-  kept.ys.assign(shape.ys, shape.ys + padded);
-  kept.zs.assign(shape.zs, shape.zs + padded);
-  kept.ends.reset(new uint8_t[shape.segmentCount + 1][2]);
-  if (shape.segmentCount > 0) std::memcpy(kept.ends.get(), shape.ends, shape.segmentCount * 2);
-  shapes_.push_back(std::move(kept));
+  shapePoints_.resize(shapePoints_.size() + 3 * padded);
+  float* copy = shapePoints_.data() + shapes_.back().firstPoint;
+  for (const float* points : {shape.xs, shape.ys, shape.zs}) copy = std::copy_n(points, padded, copy);
+  shapeEnds_.resize(shapeEnds_.size() + 2 * shape.segmentCount);
+  std::copy_n(shape.ends[0], 2 * shape.segmentCount, shapeEnds_.data() + shapes_.back().firstEnd);
   shapeSlots_[slot] = uint32_t(shapes_.size());
   if (shapes_.size() * 2 > shapeSlots_.size()) {
     // Half full: twice the slots, every shape in its new one.
@@ -205,9 +203,10 @@ bool ExportRecording::WriteTo(ExportSink& sink, size_t records) {
           now[i] = word >> i & 1 ? Read<float>(reading_, read_) : Reference(now, before, i);
         std::memcpy(&written_, now, sizeof now);
         const KeptShape& kept = shapes_[number];
-        sink.Strokes({kept.xs.data(), kept.ys.data(), kept.zs.data(), kept.came.pointCount, kept.ends.get(),
-                      kept.came.segmentCount},
-                     written_);
+        const float* xs = shapePoints_.data() + kept.firstPoint;
+        const size_t padded = (kept.came.pointCount + 3) & ~size_t(3);
+        const auto* ends = reinterpret_cast<const uint8_t(*)[2]>(shapeEnds_.data() + kept.firstEnd);
+        sink.Strokes({xs, xs + padded, xs + 2 * padded, kept.came.pointCount, ends, kept.came.segmentCount}, written_);
         break;
       }
       default: {

@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <vector>
 
 #include "render/export_sink.h"
@@ -53,11 +52,12 @@ class ExportRecording : public ExportSink {
     std::deque<std::vector<uint8_t>> blocks_;
   };
 
-  // A shape as it came, and its copy, which the records name by its place in shapes_.
+  // A shape as it came, and where its copy is: its points from firstPoint in shapePoints_ (x,
+  // then y, then z, each padded), its ends from firstEnd in shapeEnds_. The records name a shape
+  // by its place in shapes_.
   struct KeptShape {
     StrokeShape came;
-    std::vector<float> xs, ys, zs;
-    std::unique_ptr<uint8_t[][2]> ends;
+    size_t firstPoint, firstEnd;
   };
 
   // Room for a record of `size` bytes at the end of the block being recorded.
@@ -78,6 +78,8 @@ class ExportRecording : public ExportSink {
   Point3 end_ = {0, 0, 0};        // where the last line written ended
   std::vector<PixelPoint> vertices_;
   std::vector<KeptShape> shapes_;
+  std::vector<float> shapePoints_;
+  std::vector<uint8_t> shapeEnds_;
   std::vector<uint32_t> shapeSlots_;  // shapes_'s numbers + 1 by their points' address (0: none)
   Placement recorded_{};              // the placement of the last shape recorded
   Placement written_{};               // and of the last one written

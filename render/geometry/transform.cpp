@@ -119,8 +119,8 @@ void ProjectPointAt(float centreX, float centreY, float unitScale, Point3& p) {
 }
 
 // TransformProjectPoints for the state s with its turns c and the projection about (centreX,
-// centreY) at unitScale pixels a unit.
-inline void PlacePointsAt(const TransformState& s, const RotationCache& c, float centreX, float centreY,
+// centreY) at unitScale pixels a unit. Kept out of line: one copy for both of its callers.
+[[gnu::noinline]] void PlacePointsAt(const TransformState& s, const RotationCache& c, float centreX, float centreY,
                           float unitScale, const float* xs, const float* ys, const float* zs, size_t count,
                           float* outX, float* outY, float* outZ) {
 #ifdef GLYPHORAMA_SSE2
