@@ -8,6 +8,16 @@
 #include "render/raster/raster.h"
 #include "render/geometry/transform.h"
 
+// Segments between shared local points, as a glyph's strokes are kept: pointCount points (at
+// most kMaxSharedPoints) in three arrays, each padded with any floats to a multiple of four, and
+// segment i from point ends[i][0] to ends[i][1].
+struct StrokeShape {
+  const float *xs, *ys, *zs;
+  size_t pointCount;
+  const uint8_t (*ends)[2];
+  size_t segmentCount;
+};
+
 class ExportSink {
  public:
   virtual ~ExportSink() = default;
@@ -18,6 +28,10 @@ class ExportSink {
   virtual void Line(const Point3& start, const Point3& end) = 0;
   // A polygon's vertices as truncated pixels (INT32_MIN where a coordinate has none).
   virtual void Polygon(const PixelPoint* vertices, size_t count) = 0;
+  // The segments of `shape`, its points placed by `at`: by default each handed on as a Line
+  // between its projected points, in order, as DrawLine on each would hand it on. A sink may know
+  // a shape again by its arrays' address: the arrays do not change while a frame is drawn.
+  virtual void Strokes(const StrokeShape& shape, const Placement& at);
 };
 
 // Whether an export is being written: the primitives' words go to the sink.

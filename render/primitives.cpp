@@ -65,16 +65,16 @@ bool TruncToPixels(const float* xs, const float* ys, size_t count, PixelPoint* p
 #endif
 }
 
-// The segments between projected points, handed to the export's sink in order.
-void ExportLines(const float* px, const float* py, const float* pz, const uint8_t (*ends)[2], size_t segmentCount) {
-  ExportSink& sink = *renderer.exportSink;
-  for (size_t i = 0; i < segmentCount; ++i) {
-    const uint8_t a = ends[i][0], b = ends[i][1];
-    sink.Line({px[a], py[a], pz[a]}, {px[b], py[b], pz[b]});
+}  // namespace
+
+void ExportSink::Strokes(const StrokeShape& shape, const Placement& at) {
+  alignas(16) float px[kMaxSharedPoints], py[kMaxSharedPoints], pz[kMaxSharedPoints];
+  PlacePoints(at, shape.xs, shape.ys, shape.zs, shape.pointCount, px, py, pz);
+  for (size_t i = 0; i < shape.segmentCount; ++i) {
+    const uint8_t a = shape.ends[i][0], b = shape.ends[i][1];
+    Line({px[a], py[a], pz[a]}, {px[b], py[b], pz[b]});
   }
 }
-
-}  // namespace
 
 bool Exporting() { return renderer.exportSink != nullptr; }
 
@@ -155,9 +155,7 @@ void DrawSegments(const float* floats, int32_t floatCount) {
 void ExportSharedPointSegments(const float* xs, const float* ys, const float* zs, size_t pointCount,
                                const uint8_t (*ends)[2], size_t segmentCount) {
   if (segmentCount == 0 || !renderer.exportSink) return;
-  alignas(16) float px[kMaxSharedPoints], py[kMaxSharedPoints], pz[kMaxSharedPoints];
-  TransformProjectPoints(xs, ys, zs, pointCount, px, py, pz);
-  ExportLines(px, py, pz, ends, segmentCount);
+  renderer.exportSink->Strokes({xs, ys, zs, pointCount, ends, segmentCount}, CurrentPlacement());
 }
 
 void DrawSharedPointSegments(const float* xs, const float* ys, const float* zs, size_t pointCount,
@@ -166,7 +164,7 @@ void DrawSharedPointSegments(const float* xs, const float* ys, const float* zs, 
   alignas(16) float px[kMaxSharedPoints], py[kMaxSharedPoints], pz[kMaxSharedPoints];
   TransformProjectPoints(xs, ys, zs, pointCount, px, py, pz);
   RenderState& r = renderer;
-  if (r.exportSink) ExportLines(px, py, pz, ends, segmentCount);
+  if (r.exportSink) r.exportSink->Strokes({xs, ys, zs, pointCount, ends, segmentCount}, CurrentPlacement());
   // Each point's pixel, and whether it has one (TruncToPixel on both coordinates).
   alignas(16) PixelPoint pixel[kMaxSharedPoints];
   alignas(16) int32_t hasPixel[kMaxSharedPoints];

@@ -26,13 +26,14 @@ void DrawSegments(const float* floats, int32_t floatCount);
 // Segments between shared points, for the shortcut of DrawSegments: the local points in three
 // arrays (pointCount of them, at most kMaxSharedPoints, each array padded with any floats to a
 // multiple of four) and segment i (of at most kMaxSharedPoints) from point ends[i][0] to
-// ends[i][1]. The pixels, the surface's version and the lines handed to the export's sink come
-// out as DrawLine on each segment in turn would leave them; every point is transformed once,
-// however many segments share it. (DrawSegments's group around them is the caller's.)
+// ends[i][1]. The pixels and the surface's version come out as DrawLine on each segment in turn
+// would leave them, and the export's sink gets the segments as a shape (ExportSink::Strokes);
+// every point is transformed once, however many segments share it. (DrawSegments's group around
+// them is the caller's.)
 constexpr size_t kMaxSharedPoints = 256;
 void DrawSharedPointSegments(const float* xs, const float* ys, const float* zs, size_t pointCount,
                              const uint8_t (*ends)[2], size_t segmentCount);
-// The lines of DrawSharedPointSegments handed to the export's sink alone, nothing drawn: for a
+// The shape of DrawSharedPointSegments handed to the export's sink alone, nothing drawn: for a
 // glyph known to set no pixel.
 void ExportSharedPointSegments(const float* xs, const float* ys, const float* zs, size_t pointCount,
                                const uint8_t (*ends)[2], size_t segmentCount);

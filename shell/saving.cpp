@@ -54,10 +54,11 @@ ExportOutcome ExportIllustrator(uint32_t tickCount, const std::string& directory
     SetExportSink(&recording);
     FrameTick();
     SetExportSink(nullptr);
+    // The platform spins after the frame and after every step but the last.
     for (bool more = true; more;) {
+      PlatformSpin();
       const auto start = std::chrono::steady_clock::now();
       while ((more = recording.WriteTo(file, kRecordsPerCheck)) && std::chrono::steady_clock::now() - start < kStep) {}
-      if (more) PlatformSpin();
     }
     file.Begin();  // for the border
   } else {

@@ -69,10 +69,8 @@ void CosineSineFor(float degrees, float& cosine, float& sine) {
   sine = slot.sine;
 }
 
-// A local point scaled and turned by the current state, before the translation.
-Point3 RotatePoint(const Point3& p) {
-  const TransformState& s = renderer.transformState;
-  const RotationCache& c = renderer.rotationCache;
+// A local point scaled and turned by a state, before the translation.
+Point3 RotatePoint(const TransformState& s, const RotationCache& c, const Point3& p) {
   const float x = s.scaleX * p.x, y = s.scaleY * p.y, z = s.scaleZ * p.z;
   const float x1 = c.cosY * x + c.sinY * z;  // about y
   const float z1 = c.cosY * z - c.sinY * x;
@@ -86,9 +84,7 @@ Point3 RotatePoint(const Point3& p) {
 // the rounding of the scalar one.
 class FourRotations {
  public:
-  FourRotations() {
-    const TransformState& s = renderer.transformState;
-    const RotationCache& c = renderer.rotationCache;
+  FourRotations(const TransformState& s, const RotationCache& c) {
     scaleX_ = _mm_set1_ps(s.scaleX), scaleY_ = _mm_set1_ps(s.scaleY), scaleZ_ = _mm_set1_ps(s.scaleZ);
     cosX_ = _mm_set1_ps(c.cosX), sinX_ = _mm_set1_ps(c.sinX);
     cosY_ = _mm_set1_ps(c.cosY), sinY_ = _mm_set1_ps(c.sinY);
@@ -110,6 +106,52 @@ class FourRotations {
   __m128 scaleX_, scaleY_, scaleZ_, cosX_, sinX_, cosY_, sinY_, cosZ_, sinZ_;
 };
 #endif
+
+// A point transformed by a state and projected as ProjectPoint does it.
+void ProjectPointAt(float centreX, float centreY, float unitScale, Point3& p) {
+  p.x = p.x - centreX;
+  p.y = p.y - centreY;
+  const float c = 1.0f / (p.z * 0.0011111111f + 1.0f);  // 0.0011111111: the float nearest 1/900
+  p.x = c * p.x + centreX;
+  p.y = c * p.y + centreY;
+  p.x = unitScale * p.x + centreX;
+  p.y = unitScale * p.y + centreY;
+}
+
+// TransformProjectPoints for the state s with its turns c and the projection about (centreX,
+// centreY) at unitScale pixels a unit. Kept out of line: one copy for both of its callers.
+[[gnu::noinline]] void PlacePointsAt(const TransformState& s, const RotationCache& c, float centreX, float centreY,
+                          float unitScale, const float* xs, const float* ys, const float* zs, size_t count,
+                          float* outX, float* outY, float* outZ) {
+#ifdef GLYPHORAMA_SSE2
+  // The steps of TransformPoint and ProjectPoint in the same order, each a single-precision
+  // operation on four lanes with the rounding of the scalar one.
+  const FourRotations turns(s, c);
+  const __m128 moveX = _mm_set1_ps(s.translateX), moveY = _mm_set1_ps(s.translateY), moveZ = _mm_set1_ps(s.translateZ);
+  const __m128 midX = _mm_set1_ps(centreX), midY = _mm_set1_ps(centreY), unit = _mm_set1_ps(unitScale);
+  const __m128 depth = _mm_set1_ps(0.0011111111f), one = _mm_set1_ps(1.0f);
+  for (size_t i = 0; i < count; i += 4) {
+    __m128 x3, y3, z2;
+    turns.Turn(xs + i, ys + i, zs + i, x3, y3, z2);
+    const __m128 worldX = _mm_add_ps(x3, moveX), worldY = _mm_add_ps(y3, moveY), worldZ = _mm_add_ps(z2, moveZ);
+    const __m128 px = _mm_sub_ps(worldX, midX), py = _mm_sub_ps(worldY, midY);
+    const __m128 pull = _mm_div_ps(one, _mm_add_ps(_mm_mul_ps(worldZ, depth), one));
+    const __m128 qx = _mm_add_ps(_mm_mul_ps(pull, px), midX), qy = _mm_add_ps(_mm_mul_ps(pull, py), midY);
+    _mm_storeu_ps(outX + i, _mm_add_ps(_mm_mul_ps(unit, qx), midX));
+    _mm_storeu_ps(outY + i, _mm_add_ps(_mm_mul_ps(unit, qy), midY));
+    _mm_storeu_ps(outZ + i, worldZ);
+  }
+#else
+  for (size_t i = 0; i < count; ++i) {
+    const Point3 turned = RotatePoint(s, c, {xs[i], ys[i], zs[i]});
+    Point3 p = {turned.x + s.translateX, turned.y + s.translateY, turned.z + s.translateZ};
+    ProjectPointAt(centreX, centreY, unitScale, p);
+    outX[i] = p.x;
+    outY[i] = p.y;
+    outZ[i] = p.z;
+  }
+#endif
+}
 
 }  // namespace
 
@@ -215,60 +257,35 @@ void Scale(float sx, float sy, float sz) {
 
 void TransformPoint(Point3& p) {
   const TransformState& s = renderer.transformState;
-  const Point3 turned = RotatePoint(p);
+  const Point3 turned = RotatePoint(s, renderer.rotationCache, p);
   p.x = turned.x + s.translateX;
   p.y = turned.y + s.translateY;
   p.z = turned.z + s.translateZ;
 }
 
-void ProjectPoint(Point3& p) {
-  const float centreX = renderer.centreX, centreY = renderer.centreY, unitScale = renderer.unitScale;
-  p.x = p.x - centreX;
-  p.y = p.y - centreY;
-  const float c = 1.0f / (p.z * 0.0011111111f + 1.0f);  // 0.0011111111: the float nearest 1/900
-  p.x = c * p.x + centreX;
-  p.y = c * p.y + centreY;
-  p.x = unitScale * p.x + centreX;
-  p.y = unitScale * p.y + centreY;
-}
+void ProjectPoint(Point3& p) { ProjectPointAt(renderer.centreX, renderer.centreY, renderer.unitScale, p); }
 
 void TransformProjectPoints(const float* xs, const float* ys, const float* zs, size_t count, float* outX, float* outY,
                             float* outZ) {
-#ifdef GLYPHORAMA_SSE2
-  // The steps of TransformPoint and ProjectPoint in the same order, each a single-precision
-  // operation on four lanes with the rounding of the scalar one.
-  const TransformState& s = renderer.transformState;
-  const FourRotations turns;
-  const __m128 moveX = _mm_set1_ps(s.translateX), moveY = _mm_set1_ps(s.translateY), moveZ = _mm_set1_ps(s.translateZ);
-  const __m128 midX = _mm_set1_ps(renderer.centreX), midY = _mm_set1_ps(renderer.centreY), unit = _mm_set1_ps(renderer.unitScale);
-  const __m128 depth = _mm_set1_ps(0.0011111111f), one = _mm_set1_ps(1.0f);
-  for (size_t i = 0; i < count; i += 4) {
-    __m128 x3, y3, z2;
-    turns.Turn(xs + i, ys + i, zs + i, x3, y3, z2);
-    const __m128 worldX = _mm_add_ps(x3, moveX), worldY = _mm_add_ps(y3, moveY), worldZ = _mm_add_ps(z2, moveZ);
-    const __m128 px = _mm_sub_ps(worldX, midX), py = _mm_sub_ps(worldY, midY);
-    const __m128 pull = _mm_div_ps(one, _mm_add_ps(_mm_mul_ps(worldZ, depth), one));
-    const __m128 qx = _mm_add_ps(_mm_mul_ps(pull, px), midX), qy = _mm_add_ps(_mm_mul_ps(pull, py), midY);
-    _mm_storeu_ps(outX + i, _mm_add_ps(_mm_mul_ps(unit, qx), midX));
-    _mm_storeu_ps(outY + i, _mm_add_ps(_mm_mul_ps(unit, qy), midY));
-    _mm_storeu_ps(outZ + i, worldZ);
-  }
-#else
-  for (size_t i = 0; i < count; ++i) {
-    Point3 p = {xs[i], ys[i], zs[i]};
-    TransformPoint(p);
-    ProjectPoint(p);
-    outX[i] = p.x;
-    outY[i] = p.y;
-    outZ[i] = p.z;
-  }
-#endif
+  const RenderState& r = renderer;
+  PlacePointsAt(r.transformState, r.rotationCache, r.centreX, r.centreY, r.unitScale, xs, ys, zs, count, outX, outY,
+                outZ);
+}
+
+Placement CurrentPlacement() {
+  const RenderState& r = renderer;
+  return {r.transformState, r.rotationCache, r.centreX, r.centreY, r.unitScale};
+}
+
+void PlacePoints(const Placement& at, const float* xs, const float* ys, const float* zs, size_t count, float* outX,
+                 float* outY, float* outZ) {
+  PlacePointsAt(at.state, at.turns, at.centreX, at.centreY, at.unitScale, xs, ys, zs, count, outX, outY, outZ);
 }
 
 void RotatePoints(const float* xs, const float* ys, const float* zs, size_t count, float* outX, float* outY,
                   float* outZ) {
 #ifdef GLYPHORAMA_SSE2
-  const FourRotations turns;
+  const FourRotations turns(renderer.transformState, renderer.rotationCache);
   for (size_t i = 0; i < count; i += 4) {
     __m128 x, y, z;
     turns.Turn(xs + i, ys + i, zs + i, x, y, z);
@@ -278,7 +295,7 @@ void RotatePoints(const float* xs, const float* ys, const float* zs, size_t coun
   }
 #else
   for (size_t i = 0; i < count; ++i) {
-    const Point3 p = RotatePoint({xs[i], ys[i], zs[i]});
+    const Point3 p = RotatePoint(renderer.transformState, renderer.rotationCache, {xs[i], ys[i], zs[i]});
     outX[i] = p.x;
     outY[i] = p.y;
     outZ[i] = p.z;

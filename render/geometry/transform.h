@@ -62,6 +62,18 @@ void ProjectPoint(Point3& point);
 void TransformProjectPoints(const float* xs, const float* ys, const float* zs, size_t count, float* outX, float* outY,
                             float* outZ);
 
+// Where points are drawn: a transform state with its turns, and the surface's projection (its
+// centre and its pixels a world unit).
+struct Placement {
+  TransformState state;
+  RotationCache turns;
+  float centreX, centreY, unitScale;
+};
+// The placement of what is drawn now.
+Placement CurrentPlacement();
+// TransformProjectPoints as it would go with `at` the current placement.
+void PlacePoints(const Placement& at, const float* xs, const float* ys, const float* zs, size_t count, float* outX,
+                 float* outY, float* outZ);
 // The first half of TransformPoint for local points in three arrays (count a multiple of four):
 // each point scaled and turned by the current state, before the translation, four at a time with
 // the scalar code's float operations in its order. TransformPoint gives these plus the
