@@ -4,7 +4,8 @@
 //                           <emmintrin.h> is included then.
 //   GLYPHORAMA_AVX2         defined where the compiler can build AVX2 functions beside the others
 //                           (GCC and Clang on x86-64); whether the processor runs them is asked
-//                           when the program starts: ProcessorHasAvx2().
+//                           when the program starts: ProcessorHasAvx2(). <immintrin.h> is
+//                           included then.
 //   GLYPHORAMA_AVX2_TARGET  the attribute that marks such a function. A function without it may be
 //                           inlined into one with it, never the other way round.
 //   GLYPHORAMA_WASM_SIMD    defined where the SSE2 paths are compiled to WebAssembly SIMD (Emscripten
@@ -114,6 +115,40 @@ GLYPHORAMA_LANES_INLINE Ints4 operator|(Ints4 a, Ints4 b) { return Ints4(_mm_or_
 GLYPHORAMA_LANES_INLINE Ints4 operator&(Ints4 a, Ints4 b) { return Ints4(_mm_and_si128(a.v, b.v)); }
 GLYPHORAMA_LANES_INLINE Ints4 operator<(Ints4 a, Ints4 b) { return Ints4(_mm_cmplt_epi32(a.v, b.v)); }
 GLYPHORAMA_LANES_INLINE Ints4 operator>(Ints4 a, Ints4 b) { return Ints4(_mm_cmpgt_epi32(a.v, b.v)); }
+GLYPHORAMA_LANES_INLINE Ints4 operator+(Ints4 a, Ints4 b) { return Ints4(_mm_add_epi32(a.v, b.v)); }
+GLYPHORAMA_LANES_INLINE Ints4 operator-(Ints4 a, Ints4 b) { return Ints4(_mm_sub_epi32(a.v, b.v)); }
+GLYPHORAMA_LANES_INLINE Ints4 operator<<(Ints4 a, int bits) { return Ints4(_mm_slli_epi32(a.v, bits)); }
+GLYPHORAMA_LANES_INLINE Ints4 operator==(Ints4 a, Ints4 b) { return Ints4(_mm_cmpeq_epi32(a.v, b.v)); }
+// ~a & b.
+GLYPHORAMA_LANES_INLINE Ints4 AndNot(Ints4 a, Ints4 b) { return Ints4(_mm_andnot_si128(a.v, b.v)); }
+// a where mask's lanes are all ones, b where they are zero.
+GLYPHORAMA_LANES_INLINE Ints4 Select(Ints4 mask, Ints4 a, Ints4 b) {
+#ifdef GLYPHORAMA_WASM_SIMD
+  return Ints4(__m128i(wasm_v128_bitselect(v128_t(a.v), v128_t(b.v), v128_t(mask.v))));
+#else
+  return Ints4(_mm_or_si128(_mm_and_si128(mask.v, a.v), _mm_andnot_si128(mask.v, b.v)));
+#endif
+}
+// Each lane's absolute value (INT32_MIN stays itself).
+GLYPHORAMA_LANES_INLINE Ints4 Abs(Ints4 a) {
+#ifdef GLYPHORAMA_WASM_SIMD
+  return Ints4(__m128i(wasm_i32x4_abs(v128_t(a.v))));
+#else
+  const __m128i negative = _mm_srai_epi32(a.v, 31);
+  return Ints4(_mm_sub_epi32(_mm_xor_si128(a.v, negative), negative));
+#endif
+}
+// The greater of each pair of lanes, for lanes in [0, 2^15): others give what they give.
+GLYPHORAMA_LANES_INLINE Ints4 MaxOfShort(Ints4 a, Ints4 b) { return Ints4(_mm_max_epi16(a.v, b.v)); }
+// All ones where 0 <= v <= last, comparing as unsigned; 0 <= last < INT32_MAX.
+GLYPHORAMA_LANES_INLINE Ints4 AtMostUnsigned(Ints4 v, Ints4 last) {
+  const __m128i flip = _mm_set1_epi32(INT32_MIN);
+  return Ints4(_mm_cmplt_epi32(_mm_xor_si128(v.v, flip), _mm_xor_si128(_mm_add_epi32(last.v, _mm_set1_epi32(1)), flip)));
+}
+// The 16-bit halves of each lane multiplied pairwise, the two products added.
+GLYPHORAMA_LANES_INLINE Ints4 MultiplyAddHalves(Ints4 a, Ints4 b) { return Ints4(_mm_madd_epi16(a.v, b.v)); }
+// One bit for each lane, its top bit: lane 0 the lowest.
+GLYPHORAMA_LANES_INLINE int TopBits(Ints4 a) { return _mm_movemask_ps(_mm_castsi128_ps(a.v)); }
 // The bits of a comparison's lanes.
 GLYPHORAMA_LANES_INLINE Ints4 BitsOf(Floats4 mask) { return Ints4(_mm_castps_si128(mask.v)); }
 GLYPHORAMA_LANES_INLINE Ints4 TruncateInRange(Floats4 v) { return Ints4(TruncateInRange(v.v)); }
@@ -160,6 +195,19 @@ GLYPHORAMA_AVX2_TARGET inline Ints8 operator|(Ints8 a, Ints8 b) { return Ints8(_
 GLYPHORAMA_AVX2_TARGET inline Ints8 operator&(Ints8 a, Ints8 b) { return Ints8(_mm256_and_si256(a.v, b.v)); }
 GLYPHORAMA_AVX2_TARGET inline Ints8 operator<(Ints8 a, Ints8 b) { return Ints8(_mm256_cmpgt_epi32(b.v, a.v)); }
 GLYPHORAMA_AVX2_TARGET inline Ints8 operator>(Ints8 a, Ints8 b) { return Ints8(_mm256_cmpgt_epi32(a.v, b.v)); }
+GLYPHORAMA_AVX2_TARGET inline Ints8 operator+(Ints8 a, Ints8 b) { return Ints8(_mm256_add_epi32(a.v, b.v)); }
+GLYPHORAMA_AVX2_TARGET inline Ints8 operator-(Ints8 a, Ints8 b) { return Ints8(_mm256_sub_epi32(a.v, b.v)); }
+GLYPHORAMA_AVX2_TARGET inline Ints8 operator<<(Ints8 a, int bits) { return Ints8(_mm256_slli_epi32(a.v, bits)); }
+GLYPHORAMA_AVX2_TARGET inline Ints8 operator==(Ints8 a, Ints8 b) { return Ints8(_mm256_cmpeq_epi32(a.v, b.v)); }
+GLYPHORAMA_AVX2_TARGET inline Ints8 AndNot(Ints8 a, Ints8 b) { return Ints8(_mm256_andnot_si256(a.v, b.v)); }
+GLYPHORAMA_AVX2_TARGET inline Ints8 Select(Ints8 mask, Ints8 a, Ints8 b) { return Ints8(_mm256_blendv_epi8(b.v, a.v, mask.v)); }
+GLYPHORAMA_AVX2_TARGET inline Ints8 Abs(Ints8 a) { return Ints8(_mm256_abs_epi32(a.v)); }
+GLYPHORAMA_AVX2_TARGET inline Ints8 MaxOfShort(Ints8 a, Ints8 b) { return Ints8(_mm256_max_epi32(a.v, b.v)); }
+GLYPHORAMA_AVX2_TARGET inline Ints8 AtMostUnsigned(Ints8 v, Ints8 last) {
+  return Ints8(_mm256_cmpeq_epi32(_mm256_min_epu32(v.v, last.v), v.v));
+}
+GLYPHORAMA_AVX2_TARGET inline Ints8 MultiplyAddHalves(Ints8 a, Ints8 b) { return Ints8(_mm256_madd_epi16(a.v, b.v)); }
+GLYPHORAMA_AVX2_TARGET inline int TopBits(Ints8 a) { return _mm256_movemask_ps(_mm256_castsi256_ps(a.v)); }
 GLYPHORAMA_AVX2_TARGET inline Ints8 BitsOf(Floats8 mask) { return Ints8(_mm256_castps_si256(mask.v)); }
 // Every lane in [-2^31, 2^31): see TruncateInRange above.
 GLYPHORAMA_AVX2_TARGET inline Ints8 TruncateInRange(Floats8 v) { return Ints8(_mm256_cvttps_epi32(v.v)); }
