@@ -61,10 +61,11 @@ GLYPHORAMA_LANES_INLINE void ProjectGlyphRun(const RunGlyph* glyphs, size_t coun
     const float* xs = rotatedX + glyph.firstPoint;
     const float* ys = rotatedY + glyph.firstPoint;
     const float* zs = rotatedZ + glyph.firstPoint;
-    // Most glyphs have at most sixteen points: sixteen every time, whatever the glyph, keeps the
-    // branch on the glyph's size out of the way.
-    const size_t points = glyph.pointCount > 16 ? glyph.pointCount : 16;
-    for (size_t i = 0; i < points; i += F::kLanes)
+    // Sixteen points every time, whatever the glyph (most have at most sixteen): no branch on its
+    // size for those; then any more.
+    for (size_t i = 0; i < 16; i += F::kLanes)
+      lanes.Project(xs + i, ys + i, zs + i, moveX, moveY, moveZ, pixels + out + i, flags + out + i);
+    for (size_t i = 16; i < glyph.pointCount; i += F::kLanes)
       lanes.Project(xs + i, ys + i, zs + i, moveX, moveY, moveZ, pixels + out + i, flags + out + i);
     out += glyph.pointCount;
   }
