@@ -14,7 +14,8 @@
 // Also: the present beside a memset of the same 32-bit frame, and a paste of 70,000 full stops
 // into the launch piece. Run: scripts/bench; FRAMES_RENDER_THREAD=0 in the environment draws the
 // lines on the main thread alone, FRAMES_RENDER_THREAD=1 on the render thread (as the program does
-// where it has a second core).
+// where it has a second core); FRAMES_WIDE_VECTORS=0 takes the four-lane paths where the processor
+// has the eight-lane ones.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <time.h>
@@ -67,6 +68,7 @@ struct Screen {
 void StartRenderer(int32_t width, int32_t height) {
   ShutdownRenderer();
   if (const char* thread = std::getenv("FRAMES_RENDER_THREAD")) renderSwitches.secondThread = thread[0] != '0';
+  if (const char* wide = std::getenv("FRAMES_WIDE_VECTORS"); wide && wide[0] == '0') renderSwitches.wideVectors = false;
   HeadlessReset({width, height, 0});
   ResizeSurface(width, height);
   InitRenderer();

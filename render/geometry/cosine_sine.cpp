@@ -19,10 +19,6 @@
 
 #include "render/simd.h"
 
-#ifdef GLYPHORAMA_AVX2
-#include <immintrin.h>
-#endif
-
 namespace {
 
 // ---- double-double arithmetic: hi + lo, |lo| at most half an ulp of hi

@@ -10,6 +10,7 @@
 #include "render/simd.h"
 #include "render/surface.h"
 #include "render/geometry/cosine_sine.h"
+#include "render/geometry/projection.h"
 
 namespace {
 
@@ -109,13 +110,9 @@ class FourRotations {
 
 // A point transformed by a state and projected as ProjectPoint does it.
 void ProjectPointAt(float centreX, float centreY, float unitScale, Point3& p) {
-  p.x = p.x - centreX;
-  p.y = p.y - centreY;
-  const float c = 1.0f / (p.z * 0.0011111111f + 1.0f);  // 0.0011111111: the float nearest 1/900
-  p.x = c * p.x + centreX;
-  p.y = c * p.y + centreY;
-  p.x = unitScale * p.x + centreX;
-  p.y = unitScale * p.y + centreY;
+  const float pull = PullAtDepth(p.z);
+  p.x = ProjectCoordinate(p.x, pull, centreX, unitScale);
+  p.y = ProjectCoordinate(p.y, pull, centreY, unitScale);
 }
 
 // TransformProjectPoints for the state s with its turns c and the projection about (centreX,
@@ -128,18 +125,15 @@ void ProjectPointAt(float centreX, float centreY, float unitScale, Point3& p) {
   // operation on four lanes with the rounding of the scalar one.
   const FourRotations turns(s, c);
   const __m128 moveX = _mm_set1_ps(s.translateX), moveY = _mm_set1_ps(s.translateY), moveZ = _mm_set1_ps(s.translateZ);
-  const __m128 midX = _mm_set1_ps(centreX), midY = _mm_set1_ps(centreY), unit = _mm_set1_ps(unitScale);
-  const __m128 depth = _mm_set1_ps(0.0011111111f), one = _mm_set1_ps(1.0f);
+  const Floats4 midX(centreX), midY(centreY), unit(unitScale);
   for (size_t i = 0; i < count; i += 4) {
     __m128 x3, y3, z2;
     turns.Turn(xs + i, ys + i, zs + i, x3, y3, z2);
-    const __m128 worldX = _mm_add_ps(x3, moveX), worldY = _mm_add_ps(y3, moveY), worldZ = _mm_add_ps(z2, moveZ);
-    const __m128 px = _mm_sub_ps(worldX, midX), py = _mm_sub_ps(worldY, midY);
-    const __m128 pull = _mm_div_ps(one, _mm_add_ps(_mm_mul_ps(worldZ, depth), one));
-    const __m128 qx = _mm_add_ps(_mm_mul_ps(pull, px), midX), qy = _mm_add_ps(_mm_mul_ps(pull, py), midY);
-    _mm_storeu_ps(outX + i, _mm_add_ps(_mm_mul_ps(unit, qx), midX));
-    _mm_storeu_ps(outY + i, _mm_add_ps(_mm_mul_ps(unit, qy), midY));
-    _mm_storeu_ps(outZ + i, worldZ);
+    const Floats4 worldX(_mm_add_ps(x3, moveX)), worldY(_mm_add_ps(y3, moveY)), worldZ(_mm_add_ps(z2, moveZ));
+    const Floats4 pull = PullAtDepth(worldZ);
+    ProjectCoordinate(worldX, pull, midX, unit).StoreUnaligned(outX + i);
+    ProjectCoordinate(worldY, pull, midY, unit).StoreUnaligned(outY + i);
+    worldZ.StoreUnaligned(outZ + i);
   }
 #else
   for (size_t i = 0; i < count; ++i) {

@@ -8,8 +8,6 @@
 
 #ifdef GLYPHORAMA_AVX2
 
-#include <immintrin.h>
-
 namespace {
 
 GLYPHORAMA_AVX2_TARGET inline __m256i LoadFour(const PixelPoint* p) {
@@ -27,11 +25,6 @@ GLYPHORAMA_AVX2_TARGET inline __m256i Ys(__m256i a, __m256i b) {
   return _mm256_permute4x64_epi64(_mm256_castps_si256(v), _MM_SHUFFLE(3, 1, 2, 0));
 }
 
-// All ones where 0 <= v <= last, comparing as unsigned.
-GLYPHORAMA_AVX2_TARGET inline __m256i Within(__m256i v, __m256i last) {
-  return _mm256_cmpeq_epi32(_mm256_min_epu32(v, last), v);
-}
-
 // The lines of a group of eight: which the batch takes and which of those are short, and for
 // each lane the entry of its short line (that of length zero where it is not one) and the bit
 // address of its first pixel.
@@ -42,37 +35,22 @@ struct WideGroup {
 
 class WideGroups {
  public:
-  GLYPHORAMA_AVX2_TARGET WideGroups(const Bitmap& bitmap, int32_t rowBits)
-      : lastColumn_(_mm256_set1_epi32(bitmap.width - 1)),
-        lastRow_(_mm256_set1_epi32(bitmap.height - 1)),
-        rowAndColumn_(_mm256_set1_epi32(1 | (rowBits << 16))) {}
+  GLYPHORAMA_AVX2_KERNEL WideGroups(const Bitmap& bitmap, int32_t rowBits)
+      : lastColumn_(bitmap.width - 1), lastRow_(bitmap.height - 1), rowAndColumn_(1 | (rowBits << 16)) {}
 
-  GLYPHORAMA_AVX2_TARGET void Classify(const PixelPoint* from, const PixelPoint* to, WideGroup& group) const {
-    const __m256i longest = _mm256_set1_epi32(kBatchMaxLength + 1), reach = _mm256_set1_epi32(kShortReach + 1);
-    const __m256i runLength = _mm256_set1_epi32(kRunLength), zero = _mm256_setzero_si256();
-    const __m256i centre = _mm256_set1_epi32(kShortReach * kShortSide + kShortReach);  // the entry of length zero
+  GLYPHORAMA_AVX2_KERNEL void Classify(const PixelPoint* from, const PixelPoint* to, WideGroup& group) const {
     const __m256i a0 = LoadFour(from), a1 = LoadFour(from + 4);
     const __m256i b0 = LoadFour(to), b1 = LoadFour(to + 4);
-    const __m256i x0 = Xs(a0, a1), y0 = Ys(a0, a1), x1 = Xs(b0, b1), y1 = Ys(b0, b1);
-    const __m256i onBitmap = _mm256_and_si256(_mm256_and_si256(Within(x0, lastColumn_), Within(y0, lastRow_)),
-                                              _mm256_and_si256(Within(x1, lastColumn_), Within(y1, lastRow_)));
-    const __m256i dx = _mm256_sub_epi32(x1, x0), dy = _mm256_sub_epi32(y1, y0);
-    const __m256i d = _mm256_max_epi32(_mm256_abs_epi32(dx), _mm256_abs_epi32(dy));
-    const __m256i alongAxis = _mm256_or_si256(_mm256_cmpeq_epi32(dx, zero), _mm256_cmpeq_epi32(dy, zero));
-    const __m256i run = _mm256_and_si256(alongAxis, _mm256_cmpgt_epi32(d, runLength));
-    const __m256i inBatch = _mm256_andnot_si256(run, _mm256_and_si256(onBitmap, _mm256_cmpgt_epi32(longest, d)));
-    const __m256i shortLine = _mm256_and_si256(inBatch, _mm256_cmpgt_epi32(reach, d));
-    group.inBatchLanes = _mm256_movemask_ps(_mm256_castsi256_ps(inBatch));
-    group.shortLanes = _mm256_movemask_ps(_mm256_castsi256_ps(shortLine));
-    const __m256i entry = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(dy, 5), dy), _mm256_add_epi32(dx, centre));
-    const __m256i chosen = _mm256_blendv_epi8(centre, entry, shortLine);
-    const __m256i start = _mm256_madd_epi16(_mm256_or_si256(x0, _mm256_slli_epi32(y0, 16)), rowAndColumn_);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(group.entries), chosen);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(group.starts), start);
+    const LineClasses<Ints8> lines = ClassifyLines(Ints8(Xs(a0, a1)), Ints8(Ys(a0, a1)), Ints8(Xs(b0, b1)),
+                                                   Ints8(Ys(b0, b1)), lastColumn_, lastRow_, rowAndColumn_);
+    group.inBatchLanes = TopBits(lines.inBatch);
+    group.shortLanes = TopBits(lines.shortLine);
+    lines.entry.Store(group.entries);
+    lines.start.Store(group.starts);
   }
 
  private:
-  __m256i lastColumn_, lastRow_, rowAndColumn_;
+  Ints8 lastColumn_, lastRow_, rowAndColumn_;
 };
 
 // Lists the short lines of a group at list[n] on; returns the new count.

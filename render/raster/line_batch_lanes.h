@@ -76,6 +76,37 @@ class GroupLines {
   PixelPoint padFrom_[Lanes], padTo_[Lanes];
 };
 
+// What the batch makes of a group of lines, one in each lane (all ones or zero in each mask).
+template <class I>
+struct LineClasses {
+  I inBatch;    // the batch takes the line
+  I shortLine;  // and lists it from the table of short lines
+  I entry;      // its entry in that table (ShortLineEntry), the line of length zero's where it is not short
+  I start;      // the bit address of its first pixel
+};
+
+// Classifies the lines (x0, y0) to (x1, y1), one in each lane, on a bitmap whose last column and
+// row are lastColumn and lastRow; rowAndColumn holds 1 and the row's bits as 16-bit factors.
+// Written once over the lane types: line_batch_sse2.cpp runs it four lanes wide,
+// line_batch_avx2.cpp eight.
+template <class I>
+GLYPHORAMA_LANES_INLINE LineClasses<I> ClassifyLines(I x0, I y0, I x1, I y1, I lastColumn, I lastRow, I rowAndColumn) {
+  const I onBitmap = (AtMostUnsigned(x0, lastColumn) & AtMostUnsigned(y0, lastRow)) &
+                     (AtMostUnsigned(x1, lastColumn) & AtMostUnsigned(y1, lastRow));
+  const I dx = x1 - x0, dy = y1 - y0;
+  const I d = MaxOfShort(Abs(dx), Abs(dy));  // both below 2^15 where it counts (on the bitmap)
+  const I zero(0);
+  const I alongAxis = (dx == zero) | (dy == zero);
+  const I run = alongAxis & (d > I(kRunLength));
+  const I inBatch = AndNot(run, onBitmap & (d < I(kBatchMaxLength + 1)));
+  const I shortLine = inBatch & (d < I(kShortReach + 1));
+  // ShortLineEntry(dx, dy) as dy * 33 + dx + ShortLineEntry(0, 0), every lane listing an entry.
+  static_assert(kShortSide == 33, "the entry's multiplication is a shift and an addition");
+  const I lengthZero(ShortLineEntry(0, 0));
+  const I entry = ((dy << 5) + dy) + (dx + lengthZero);
+  return {inBatch, shortLine, Select(shortLine, entry, lengthZero), MultiplyAddHalves(x0 | (y0 << 16), rowAndColumn)};
+}
+
 // One batch on one bitmap in one colour, with its lists: a batch lives on the stack of the thread
 // that draws it. Whether the bitmap fits the batch's addresses is the caller's to check
 // (BatchFits).

@@ -129,47 +129,22 @@ inline __m128i Magnitude(__m128i v, __m128i& negative) {
 }  // namespace
 
 size_t LineBatch::ListShort(const PixelPoint* from, const PixelPoint* to, size_t count) {
-  const __m128i flip = _mm_set1_epi32(INT32_MIN);
-  const __m128i widthFlipped = _mm_set1_epi32(int32_t(uint32_t(bitmap_.width) ^ 0x80000000u));
-  const __m128i heightFlipped = _mm_set1_epi32(int32_t(uint32_t(bitmap_.height) ^ 0x80000000u));
-  const __m128i longest = _mm_set1_epi32(kBatchMaxLength + 1), reach = _mm_set1_epi32(kShortReach + 1);
-  const __m128i runLength = _mm_set1_epi32(kRunLength), zero = _mm_setzero_si128();
-  const __m128i rowAndColumn = _mm_set1_epi32(1 | (rowBits_ << 16));  // column * 1 + row * rowBits
-  const __m128i centre = _mm_set1_epi32(kShortReach);
-  const __m128i zeroEntry = _mm_set1_epi32(kShortReach * kShortSide + kShortReach);  // length zero
+  const Ints4 lastColumn(bitmap_.width - 1), lastRow(bitmap_.height - 1);
+  const Ints4 rowAndColumn(1 | (rowBits_ << 16));  // column * 1 + row * rowBits
   uint32_t* const list = list_;
   size_t longCount = 0, n = n_;
   for (size_t i = 0; i < count; i += 4) {
     const Group g = LoadGroup(GroupLines<4>(from + i, to + i, count - i));
-    // Unsigned comparisons through a flipped sign bit: 0 <= v < size.
-    const __m128i onBitmap =
-        _mm_and_si128(_mm_and_si128(_mm_cmplt_epi32(_mm_xor_si128(g.x0, flip), widthFlipped),
-                                    _mm_cmplt_epi32(_mm_xor_si128(g.y0, flip), heightFlipped)),
-                      _mm_and_si128(_mm_cmplt_epi32(_mm_xor_si128(g.x1, flip), widthFlipped),
-                                    _mm_cmplt_epi32(_mm_xor_si128(g.y1, flip), heightFlipped)));
-    const __m128i dx = _mm_sub_epi32(g.x1, g.x0), dy = _mm_sub_epi32(g.y1, g.y0);
-    __m128i gx, gy;
-    const __m128i ax = Magnitude(dx, gx), ay = Magnitude(dy, gy);
-    const __m128i d = _mm_max_epi16(ax, ay);  // both below 2^15 where it counts (on the bitmap)
-    const __m128i alongAxis = _mm_or_si128(_mm_cmpeq_epi32(dx, zero), _mm_cmpeq_epi32(dy, zero));
-    const __m128i run = _mm_and_si128(alongAxis, _mm_cmpgt_epi32(d, runLength));
-    const __m128i inBatch = _mm_andnot_si128(run, _mm_and_si128(onBitmap, _mm_cmplt_epi32(d, longest)));
-    const int inBatchLanes = _mm_movemask_ps(_mm_castsi128_ps(inBatch));
-    DrawOthers<4>(inBatchLanes, from + i, to + i, count - i);
-    const __m128i shortLine =
-        _mm_and_si128(inBatch, _mm_and_si128(_mm_cmplt_epi32(ax, reach), _mm_cmplt_epi32(ay, reach)));
-    const int longLanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(shortLine, inBatch)));
-    // Every lane lists an entry; a lane that is not short lists the line of length zero.
-    const __m128i row = _mm_add_epi32(dy, centre);
-    const __m128i entry = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(row, 5), row), _mm_add_epi32(dx, centre));
-    const __m128i chosen = _mm_or_si128(_mm_and_si128(shortLine, entry), _mm_andnot_si128(shortLine, zeroEntry));
-    const __m128i start = _mm_madd_epi16(_mm_or_si128(g.x0, _mm_slli_epi32(g.y0, 16)), rowAndColumn);
+    const LineClasses<Ints4> lines =
+        ClassifyLines(Ints4(g.x0), Ints4(g.y0), Ints4(g.x1), Ints4(g.y1), lastColumn, lastRow, rowAndColumn);
+    DrawOthers<4>(TopBits(lines.inBatch), from + i, to + i, count - i);
+    const int longLanes = TopBits(AndNot(lines.shortLine, lines.inBatch));
     alignas(16) int32_t entries[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(entries), chosen);
-    ListShortLine<0>(list, start, entries[0], n);
-    ListShortLine<1>(list, start, entries[1], n);
-    ListShortLine<2>(list, start, entries[2], n);
-    ListShortLine<3>(list, start, entries[3], n);
+    lines.entry.Store(entries);
+    ListShortLine<0>(list, lines.start.v, entries[0], n);
+    ListShortLine<1>(list, lines.start.v, entries[1], n);
+    ListShortLine<2>(list, lines.start.v, entries[2], n);
+    ListShortLine<3>(list, lines.start.v, entries[3], n);
     AddLong<4>(longLanes, i, longCount);
     PaintIfFull(n);
   }

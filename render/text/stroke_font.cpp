@@ -19,6 +19,7 @@
 #include "render/render_state.h"
 #include "render/shortcuts.h"
 #include "render/simd.h"
+#include "render/geometry/projection.h"
 #include "render/geometry/transform.h"
 
 namespace {
@@ -33,12 +34,10 @@ GlyphRun currentRun;
 void ProjectCorners(const std::array<float, 4>& xs, const std::array<float, 4>& zs, float* out) {
 #ifdef GLYPHORAMA_SSE2
   const RenderState& r = renderer;
-  const __m128 mid = _mm_setr_ps(r.centreX, r.centreX, r.centreY, r.centreY), one = _mm_set1_ps(1.0f);
+  const __m128 mid = _mm_setr_ps(r.centreX, r.centreX, r.centreY, r.centreY);
   const __m128 p = _mm_sub_ps(_mm_setr_ps(xs[0], xs[1], xs[2], xs[3]), mid);
   const __m128 depth = _mm_setr_ps(zs[0], zs[1], zs[2], zs[3]);
-  const __m128 pull = _mm_div_ps(one, _mm_add_ps(_mm_mul_ps(depth, _mm_set1_ps(0.0011111111f)), one));
-  const __m128 q = _mm_add_ps(_mm_mul_ps(pull, p), mid);
-  _mm_storeu_ps(out, _mm_add_ps(_mm_mul_ps(_mm_set1_ps(r.unitScale), q), mid));
+  PixelFromOffset(Floats4(p), PullAtDepth(Floats4(depth)), Floats4(mid), Floats4(r.unitScale)).StoreUnaligned(out);
 #else
   for (int i = 0; i < 4; ++i) {
     Point3 p = {xs[i], xs[i], zs[i]};
@@ -75,7 +74,7 @@ bool ProjectWorldBox(float lowX, float highX, float lowY, float highY, float low
   if ((lowX - lowX) + (highX - highX) + (lowY - lowY) + (highY - highY) + (lowZ - lowZ) + (highZ - highZ) != 0)
     return false;
   // Every pull positive and finite: the nearest point's (the greatest) is, 1 / 2^-100 at most.
-  const float nearest = lowZ * 0.0011111111f + 1.0f;
+  const float nearest = lowZ * kDepthPull + 1.0f;
   if (!(nearest >= 0x1p-100f)) return false;
   const RenderState& r = renderer;
   const std::array<float, 4> corners = {lowX, highX, lowY, highY};
@@ -150,19 +149,17 @@ bool CubeSettles(float x, float y, float z, float reach) {
   const RenderState& r = renderer;
   const float lowZ = z - reach, highZ = z + reach;
   // Everything finite, and every pull positive and finite, as ProjectWorldBox asks.
-  const float nearest = lowZ * 0.0011111111f + 1.0f;
+  const float nearest = lowZ * kDepthPull + 1.0f;
   const float unfinite = (x - x) + (y - y) + (lowZ - lowZ) + (highZ - highZ) + (reach - reach);
   if (!(nearest >= 0x1p-100f) || unfinite != 0) return false;
-  const __m128 mid = _mm_setr_ps(r.centreX, r.centreX, r.centreY, r.centreY), one = _mm_set1_ps(1.0f);
+  const __m128 mid = _mm_setr_ps(r.centreX, r.centreX, r.centreY, r.centreY);
   const __m128 corners = _mm_add_ps(_mm_setr_ps(x, x, y, y), _mm_setr_ps(-reach, reach, -reach, reach));
   const __m128 p = _mm_sub_ps(corners, mid);
   // Each corner's depth as ProjectWorldBox chooses it.
   const __m128 rightOfCentre = _mm_cmpge_ps(p, _mm_setzero_ps());
   const __m128 depth = _mm_or_ps(_mm_and_ps(rightOfCentre, _mm_setr_ps(highZ, lowZ, highZ, lowZ)),
                                  _mm_andnot_ps(rightOfCentre, _mm_setr_ps(lowZ, highZ, lowZ, highZ)));
-  const __m128 pull = _mm_div_ps(one, _mm_add_ps(_mm_mul_ps(depth, _mm_set1_ps(0.0011111111f)), one));
-  const __m128 q = _mm_add_ps(_mm_mul_ps(pull, p), mid);
-  const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(r.unitScale), q), mid);
+  const __m128 v = PixelFromOffset(Floats4(p), PullAtDepth(Floats4(depth)), Floats4(mid), Floats4(r.unitScale)).v;
   const int hasPixels = _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(v, _mm_set1_ps(-2147483648.0f)),
                                                    _mm_cmplt_ps(v, _mm_set1_ps(2147483648.0f))));
   const float width = float(r.surfaceBitmap.width), height = float(r.surfaceBitmap.height);
@@ -282,8 +279,8 @@ float StringPull(const char* text) {
   const float z = renderer.transformState.translateZ;
   // Each step from a point's depth to its pull is monotone: the pulls of the nearest and the
   // furthest depth bound every other.
-  const float nearest = 1.0f / ((box.lowZ + z) * 0.0011111111f + 1.0f);
-  const float furthest = 1.0f / ((box.highZ + z) * 0.0011111111f + 1.0f);
+  const float nearest = PullAtDepth(box.lowZ + z);
+  const float furthest = PullAtDepth(box.highZ + z);
   const bool one = box.finite && nearest == furthest && nearest > 0 && nearest < INFINITY;
   return one ? nearest : NAN;
 }
